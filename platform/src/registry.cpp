@@ -1,0 +1,128 @@
+// The class registry by ProgID, deliverable loading, and the yield hook.
+#include "erp/registry.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace erp {
+namespace {
+
+struct Registry {
+  std::mutex mu;
+  std::map<std::string, Factory> classes;   // by lower-case ProgID
+  std::set<std::string> loaded;             // lower-case deliverable names tried
+  std::vector<std::string> paths;
+};
+
+Registry& Reg() {
+  static Registry* r = new Registry;  // never destroyed: libraries may outlive static teardown
+  return *r;
+}
+
+std::string PlatformFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&PlatformFolder), &info) && info.dli_fname)
+    return std::filesystem::path(info.dli_fname).parent_path().string();
+  return {};
+}
+
+
+}  // namespace
+
+void RegisterClass(std::string progid, Factory factory) {
+  auto& r = Reg();
+  std::lock_guard lock(r.mu);
+  r.classes[Lower(progid)] = std::move(factory);
+}
+
+void UnregisterClass(std::string_view progid) {
+  auto& r = Reg();
+  std::lock_guard lock(r.mu);
+  r.classes.erase(Lower(progid));
+}
+
+bool IsRegistered(std::string_view progid) {
+  auto& r = Reg();
+  std::lock_guard lock(r.mu);
+  return r.classes.count(Lower(progid)) > 0;
+}
+
+void AddLibraryPath(std::string folder) {
+  auto& r = Reg();
+  std::lock_guard lock(r.mu);
+  r.paths.push_back(std::move(folder));
+}
+
+bool LoadDeliverable(std::string_view deliverable) {
+  auto& r = Reg();
+  std::vector<std::string> folders;
+  {
+    std::lock_guard lock(r.mu);
+    if (!r.loaded.insert(Lower(deliverable)).second) return false;
+    folders = r.paths;
+  }
+  folders.push_back(PlatformFolder());
+  std::string file = "lib" + std::string(deliverable) + ".so";
+  void* handle = nullptr;
+  for (auto& f : folders) {
+    if (f.empty()) continue;
+    auto p = std::filesystem::path(f) / file;
+    if (std::filesystem::exists(p) && (handle = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL))) break;
+  }
+  if (!handle) handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return false;
+  auto reg = reinterpret_cast<long (*)()>(dlsym(handle, "DllRegisterServer"));
+  if (!reg) return false;
+  reg();
+  return true;
+}
+
+ObjectPtr CreateObject(std::string_view progid) {
+  auto find = [&]() -> Factory {
+    auto& r = Reg();
+    std::lock_guard lock(r.mu);
+    auto it = r.classes.find(Lower(progid));
+    return it == r.classes.end() ? Factory() : it->second;
+  };
+  Factory f = find();
+  if (!f) {
+    auto dot = progid.find('.');
+    if (dot != std::string_view::npos && dot > 0 && LoadDeliverable(progid.substr(0, dot))) f = find();
+  }
+  if (!f) Raise(kErrCantCreate);
+  ObjectPtr o = f();
+  if (!o) Raise(kErrCantCreate);
+  return o;
+}
+
+void ClassList::RegisterAll() const {
+  for (auto& [id, f] : entries_) RegisterClass(id, f);
+}
+
+void ClassList::UnregisterAll() const {
+  for (auto& e : entries_) UnregisterClass(e.first);
+}
+
+ObjectPtr ClassList::Create(std::string_view progid) const {
+  for (auto& [id, f] : entries_)
+    if (Lower(id) == Lower(progid)) return f();
+  return nullptr;
+}
+
+namespace {
+std::function<void()>& YieldHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void SetYieldHook(std::function<void()> hook) { YieldHook() = std::move(hook); }
+void DoEvents() {
+  if (auto& h = YieldHook()) h();
+}
+
+}  // namespace erp

@@ -1,0 +1,7 @@
+// The self-registration entry points of deliverable Kernwal: its creatable
+// classes by ProgID.
+#include "erp/registry.h"
+
+static void Classes(erp::ClassList& l) {}
+
+ERP_DELIVERABLE(Kernwal, Classes)
