@@ -15,6 +15,11 @@ struct Registry {
   std::mutex mu;
   std::map<std::string, Factory> classes;   // by lower-case ProgID
   std::set<std::string> loaded;             // lower-case deliverable names tried
+  std::map<std::string, void*> handles;     // lower-case deliverable name -> library
+  // Held while a library loads and registers, so that a thread that asks for
+  // a class of a library another thread is loading waits for its classes.
+  // Recursive: a library's own start-up may create objects of another.
+  std::recursive_mutex load_mu;
   std::vector<std::string> paths;
 };
 
@@ -57,8 +62,19 @@ void AddLibraryPath(std::string folder) {
   r.paths.push_back(std::move(folder));
 }
 
+// A deliverable's name becomes part of a file name: only letters, digits and
+// '_' may reach the loader, so no ProgID can name a path.
+static bool PlainName(std::string_view name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
 bool LoadDeliverable(std::string_view deliverable) {
+  if (!PlainName(deliverable)) return false;
   auto& r = Reg();
+  std::lock_guard load(r.load_mu);
   std::vector<std::string> folders;
   {
     std::lock_guard lock(r.mu);
@@ -75,6 +91,26 @@ bool LoadDeliverable(std::string_view deliverable) {
   }
   if (!handle) handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return false;
+  {
+    std::lock_guard lock(r.mu);
+    r.handles[Lower(deliverable)] = handle;
+  }
+  auto reg = reinterpret_cast<long (*)()>(dlsym(handle, "DllRegisterServer"));
+  if (!reg) return false;
+  reg();
+  return true;
+}
+
+bool RegisterDeliverable(std::string_view deliverable) {
+  auto& r = Reg();
+  std::lock_guard load(r.load_mu);
+  void* handle = nullptr;
+  {
+    std::lock_guard lock(r.mu);
+    auto it = r.handles.find(Lower(deliverable));
+    if (it != r.handles.end()) handle = it->second;
+  }
+  if (!handle) return LoadDeliverable(deliverable);
   auto reg = reinterpret_cast<long (*)()>(dlsym(handle, "DllRegisterServer"));
   if (!reg) return false;
   reg();
@@ -91,7 +127,11 @@ ObjectPtr CreateObject(std::string_view progid) {
   Factory f = find();
   if (!f) {
     auto dot = progid.find('.');
-    if (dot != std::string_view::npos && dot > 0 && LoadDeliverable(progid.substr(0, dot))) f = find();
+    // Look again even when this thread did not load it: another may have.
+    if (dot != std::string_view::npos && dot > 0) {
+      LoadDeliverable(progid.substr(0, dot));
+      f = find();
+    }
   }
   if (!f) Raise(kErrCantCreate);
   ObjectPtr o = f();

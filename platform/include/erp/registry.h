@@ -32,9 +32,12 @@ ObjectPtr CreateObject(std::string_view progid);
 // Folders searched for deliverable libraries, before the folder of the
 // platform library itself and the loader's own search path.
 void AddLibraryPath(std::string folder);
-// Loads a deliverable by name and registers its classes; false when the
-// library cannot be found or loaded.
+// Loads a deliverable by name once and registers its classes; false when
+// the library cannot be found or loaded, or was tried before.
 bool LoadDeliverable(std::string_view deliverable);
+// Loads the deliverable if needed and runs its DllRegisterServer again, so
+// classes that were unregistered come back; false when it cannot be loaded.
+bool RegisterDeliverable(std::string_view deliverable);
 
 // One deliverable's class list, as its registration entry point declares it.
 class ClassList {

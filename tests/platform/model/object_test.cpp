@@ -2,6 +2,7 @@
 // its failure, events, and per-thread objects.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "erp/collection.h"
@@ -109,7 +110,22 @@ TEST(Registry, CreateByProgIdAndFailure) {
   EXPECT_EQ(ErrorOf([] { CreateObject("Test.Counter"); }), kErrCantCreate);
   EXPECT_EQ(ErrorOf([] { CreateObject("NoSuchLibrary.Thing"); }), kErrCantCreate);
   EXPECT_EQ(ErrorOf([] { CreateObject("nodot"); }), kErrCantCreate);
+  // A ProgID never names a path to a library.
+  EXPECT_EQ(ErrorOf([] { CreateObject("../../tmp/evil.X"); }), kErrCantCreate);
+  EXPECT_FALSE(LoadDeliverable("a/../b"));
   EXPECT_EQ(ErrorText(kErrCantCreate), "ActiveX component can't create object");
+}
+
+TEST(Registry, FirstObjectsOfALibraryOnManyThreads) {
+  // Every thread waits for the library another thread is loading.
+  std::vector<std::thread> threads;
+  std::atomic<int> made{0};
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] {
+      if (CreateObject("ErpProbe.Widget")) ++made;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(made.load(), 8);
 }
 
 TEST(Registry, PerThreadSharedObjects) {
