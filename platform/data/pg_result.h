@@ -1,0 +1,41 @@
+// Turns a libpq result into the data layer's ResultSet: column names as the
+// business code spells them (upper case), ADO type codes and sizes from the
+// type OIDs (known on empty results too), and values of the Variant kinds
+// that those types have in the ADO model.
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "erp/data/backend.h"
+
+namespace erp::data::pg {
+
+// What the backend needs to know of one database's catalog: the names of
+// the types without a fixed OID (citext comes from an extension), and the
+// table and column that a result column was read from. Shared by all the
+// sessions of one pool; looked up on the asking session's connection once.
+class Catalog {
+ public:
+  struct Source {
+    std::string table, column;
+  };
+  std::string TypeName(PGconn* conn, Oid type);
+  Source ColumnSource(PGconn* conn, Oid table, int column);
+  // Looks up, in one query each, whatever the result's columns need.
+  void Prefetch(PGconn* conn, const PGresult* res);
+
+ private:
+  std::mutex mutex_;
+  std::map<Oid, std::string> types_;
+  std::map<std::pair<Oid, int>, Source> columns_;
+  std::map<Oid, bool> tables_seen_;
+};
+
+ResultSet ToResultSet(PGconn* conn, const PGresult* res, Catalog& catalog);
+
+}  // namespace erp::data::pg

@@ -1,0 +1,31 @@
+// Literals of a statement turned into bound parameters, so that statements
+// that differ only in their key values share one prepared statement.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace erp::data {
+
+struct BoundValue {
+  enum Kind { Text, Integer, Real } kind;
+  std::string text;
+  int64_t integer = 0;
+  double real = 0;
+};
+
+struct Parameterized {
+  std::string sql;                  // the statement with ?1, ?2, ... in place of the literals
+  std::vector<BoundValue> values;
+};
+
+// False when the statement stays as written: not a query or data change
+// (DDL and PRAGMA take no parameters), or no literal to take out. Literals
+// whose place a parameter cannot take keep their place: select-list items
+// (they name their column), ORDER BY / GROUP BY numbers (column positions),
+// type sizes in CAST, prefixed literals such as X'..'.
+bool Parameterize(std::string_view sql, Parameterized& out);
+
+}  // namespace erp::data

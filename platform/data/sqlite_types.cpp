@@ -1,0 +1,231 @@
+// Declared SQLite column types to ADO types, and the reading of values.
+#include "sqlite_types.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "erp/error.h"
+#include "erp/vb.h"
+
+namespace erp::data {
+namespace {
+
+std::string Upper(const char* s) {
+  std::string u;
+  for (; *s; ++s) u += static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
+  return u;
+}
+
+bool Starts(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+
+int SizeInParens(const std::string& s, int def) {
+  size_t p = s.find('(');
+  if (p == std::string::npos) return def;
+  int n = std::atoi(s.c_str() + p + 1);
+  return n > 0 ? n : def;
+}
+
+int Digits(std::string_view s, size_t at, size_t n) {
+  int v = 0;
+  for (size_t i = at; i < at + n; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return -1;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v;
+}
+
+// "YYYY/MM/DD" or "YYYY/MM/DD HH:MM:SS" exactly.
+std::optional<Date> CanonicalDate(std::string_view t) {
+  if (t.size() != 10 && t.size() != 19) return std::nullopt;
+  if (t[4] != '/' || t[7] != '/') return std::nullopt;
+  int y = Digits(t, 0, 4), m = Digits(t, 5, 2), d = Digits(t, 8, 2);
+  if (y < 100 || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+  int hh = 0, mi = 0, ss = 0;
+  if (t.size() == 19) {
+    if (t[10] != ' ' || t[13] != ':' || t[16] != ':') return std::nullopt;
+    hh = Digits(t, 11, 2), mi = Digits(t, 14, 2), ss = Digits(t, 17, 2);
+    if (hh < 0 || hh > 23 || mi < 0 || mi > 59 || ss < 0 || ss > 59) return std::nullopt;
+  }
+  try {
+    return vb::MakeDate(y, m, d, hh, mi, ss);
+  } catch (const RuntimeError&) {
+    return std::nullopt;  // 31 April and the like
+  }
+}
+
+std::string_view TextOf(sqlite3_stmt* st, int c) {
+  const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string_view();
+}
+
+Variant NumberOrText(std::string_view t) {
+  if (auto d = vb::ParseNumber(t)) return Variant(*d);
+  return Variant(t);
+}
+
+}  // namespace
+
+std::optional<Date> StoredDate(std::string_view text) {
+  if (auto d = CanonicalDate(text)) return d;
+  return vb::ParseDate(text);
+}
+
+ValueKind KindOfDeclared(const char* decl, ColumnInfo& col) {
+  if (!decl) {
+    col.type = adVarWChar;
+    col.defined_size = 255;
+    return ValueKind::ByValue;
+  }
+  std::string u = Upper(decl);
+  if (Starts(u, "VARCHAR") || Starts(u, "NVARCHAR") || Starts(u, "CHAR") || Starts(u, "NCHAR") ||
+      Starts(u, "VARWCHAR") || Starts(u, "CHARACTER")) {
+    col.type = adVarWChar;
+    col.defined_size = SizeInParens(u, 255);
+    return ValueKind::Text;
+  }
+  if (Starts(u, "TEXT") || Starts(u, "MEMO") || Starts(u, "NTEXT") || Starts(u, "LONGTEXT") || Starts(u, "CLOB")) {
+    col.type = adLongVarWChar;
+    col.defined_size = 536870910;
+    return ValueKind::Text;
+  }
+  if (Starts(u, "SMALLINT") || Starts(u, "TINYINT") || Starts(u, "BYTE")) {
+    col.type = adSmallInt;
+    col.defined_size = 2;
+    return ValueKind::SmallInt;
+  }
+  if (Starts(u, "BIGINT")) {
+    col.type = adBigInt;
+    col.defined_size = 8;
+    return ValueKind::BigInt;
+  }
+  if (Starts(u, "INT") || Starts(u, "LONG") || Starts(u, "COUNTER") || Starts(u, "AUTOINCREMENT")) {
+    col.type = adInteger;
+    col.defined_size = 4;
+    return ValueKind::Integer;
+  }
+  if (Starts(u, "REAL") || Starts(u, "SINGLE")) {
+    col.type = adSingle;
+    col.defined_size = 4;
+    return ValueKind::Single;
+  }
+  if (Starts(u, "DOUBLE") || Starts(u, "FLOAT") || Starts(u, "NUMERIC") || Starts(u, "DECIMAL") ||
+      Starts(u, "NUMBER")) {
+    col.type = adDouble;
+    col.defined_size = 8;
+    return ValueKind::Double;
+  }
+  if (Starts(u, "CURRENCY") || Starts(u, "MONEY")) {
+    col.type = adCurrency;
+    col.defined_size = 8;
+    return ValueKind::Currency;
+  }
+  if (Starts(u, "DATE") || Starts(u, "TIME")) {
+    col.type = adDate;
+    col.defined_size = 8;
+    return ValueKind::Date;
+  }
+  if (Starts(u, "BIT") || Starts(u, "BOOL") || Starts(u, "YESNO") || Starts(u, "LOGICAL")) {
+    col.type = adBoolean;
+    col.defined_size = 2;
+    return ValueKind::Boolean;
+  }
+  col.type = adVarWChar;
+  col.defined_size = 255;
+  return ValueKind::ByValue;
+}
+
+Variant ColumnValue(sqlite3_stmt* st, int c, ValueKind kind) {
+  const int t = sqlite3_column_type(st, c);
+  if (t == SQLITE_NULL) return Variant::Null();
+  switch (kind) {
+    case ValueKind::Text:
+      return Variant(TextOf(st, c));
+    case ValueKind::Integer:
+    case ValueKind::BigInt:
+      if (t == SQLITE_INTEGER) return Variant(static_cast<int64_t>(sqlite3_column_int64(st, c)));
+      if (t == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, c));
+      return NumberOrText(TextOf(st, c));
+    case ValueKind::SmallInt:
+      if (t == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(st, c);
+        if (v >= INT16_MIN && v <= INT16_MAX) return Variant(static_cast<int16_t>(v));
+        return Variant(static_cast<int64_t>(v));
+      }
+      if (t == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, c));
+      return NumberOrText(TextOf(st, c));
+    case ValueKind::Double:
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, c));
+      return NumberOrText(TextOf(st, c));
+    case ValueKind::Single:
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(static_cast<float>(sqlite3_column_double(st, c)));
+      return NumberOrText(TextOf(st, c));
+    case ValueKind::Currency:
+      if (t == SQLITE_INTEGER) return Variant(Currency{sqlite3_column_int64(st, c) * 10000});
+      if (t == SQLITE_FLOAT) return Variant(Currency::FromDouble(sqlite3_column_double(st, c)));
+      if (auto d = vb::ParseNumber(TextOf(st, c))) return Variant(Currency::FromDouble(*d));
+      return Variant(TextOf(st, c));
+    case ValueKind::Date:
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(Date{sqlite3_column_double(st, c)});
+      if (auto d = StoredDate(TextOf(st, c))) return Variant(*d);
+      return Variant(TextOf(st, c));
+    case ValueKind::Boolean:
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, c) != 0);
+      {
+        std::string_view s = TextOf(st, c);
+        if (vb::IEquals(s, "true")) return Variant(true);
+        if (vb::IEquals(s, "false")) return Variant(false);
+        if (auto d = vb::ParseNumber(s)) return Variant(*d != 0);
+        return Variant(s);
+      }
+    case ValueKind::ByValue:
+      switch (t) {
+        case SQLITE_INTEGER: return Variant(static_cast<int64_t>(sqlite3_column_int64(st, c)));
+        case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, c));
+        default: return Variant(TextOf(st, c));
+      }
+  }
+  return Variant::Null();
+}
+
+void TypeByValues(ResultSet& rs, int c) {
+  ColumnInfo& col = rs.columns[c];
+  bool any = false, all_int = true, all_num = true, all_date = true;
+  size_t longest = 0;
+  for (auto& row : rs.rows) {
+    const Variant& v = row[c];
+    if (v.IsNull()) continue;
+    any = true;
+    if (v.IsString()) {
+      const std::string& s = std::get<std::string>(v.raw());
+      all_int = all_num = false;
+      longest = std::max(longest, vb::Len(s));
+      if (all_date && !CanonicalDate(s)) all_date = false;
+    } else {
+      all_date = false;
+      if (!std::holds_alternative<int32_t>(v.raw())) all_int = false;
+    }
+  }
+  if (!any) return;  // no value to judge by: stays text
+  if (all_int) {
+    col.type = adInteger;
+    col.defined_size = 4;
+  } else if (all_num) {
+    col.type = adDouble;
+    col.defined_size = 8;
+    for (auto& row : rs.rows)
+      if (!row[c].IsNull()) row[c] = Variant(row[c].ToDouble());
+  } else if (all_date) {
+    col.type = adDate;
+    col.defined_size = 8;
+    for (auto& row : rs.rows)
+      if (!row[c].IsNull()) row[c] = Variant(*CanonicalDate(std::get<std::string>(row[c].raw())));
+  } else {
+    col.defined_size = static_cast<int32_t>(std::max<size_t>(longest, 255));
+    // Mixed numbers and texts read as texts, as a text column would.
+    for (auto& row : rs.rows)
+      if (!row[c].IsNull() && !row[c].IsString()) row[c] = Variant(row[c].ToString());
+  }
+}
+
+}  // namespace erp::data
