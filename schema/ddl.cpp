@@ -1,0 +1,104 @@
+// DDL of the schema for the two database engines: the column types, CREATE
+// TABLE/INDEX statements that can run again without effect, the statement that
+// adds a missing column, and the inserts of the required rows.
+//
+// Names are written unquoted: SQLite keeps them as written, PostgreSQL folds
+// them to lower case, and both then match the upper-case names in the
+// libraries' SQL text.
+#include "schema.h"
+
+namespace erp::schema {
+
+std::string ColumnTypeSql(const Column& c, Dialect d) {
+  if (d == Dialect::SQLite) {
+    // Text compares case-insensitively, as the engines the libraries were
+    // written for do; the declared type names tell the data layer the field
+    // types back (VARCHAR(N) its DefinedSize, CURRENCY, DATETIME, BIT).
+    switch (c.type) {
+      case ColType::Text: return "VARCHAR(" + std::to_string(c.length) + ") COLLATE NOCASE";
+      case ColType::Memo: return "TEXT COLLATE NOCASE";
+      case ColType::Int: return "INTEGER";
+      case ColType::SmallInt: return "SMALLINT";
+      case ColType::Double: return "DOUBLE";
+      case ColType::Money: return "CURRENCY";
+      case ColType::Date: return "DATETIME";
+      case ColType::Bit: return "BIT";
+    }
+  } else {
+    // citext gives case-insensitive comparison but no length: the declared
+    // length of a text column stays available through Column::length.
+    switch (c.type) {
+      case ColType::Text:
+      case ColType::Memo: return "citext";
+      case ColType::Int: return "integer";
+      case ColType::SmallInt: return "smallint";
+      case ColType::Double: return "double precision";
+      case ColType::Money: return "numeric(19,4)";
+      case ColType::Date: return "timestamp";
+      case ColType::Bit: return "boolean";
+    }
+  }
+  return {};
+}
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> CreateTableSql(const Table& t, Dialect d) {
+  std::string sql = "CREATE TABLE IF NOT EXISTS " + t.name + " (";
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < t.columns.size(); ++i) {
+    const Column& c = t.columns[i];
+    sql += (i ? ",\n  " : "\n  ") + c.name + " " + ColumnTypeSql(c, d);
+    if (c.key) {
+      sql += " NOT NULL";  // SQLite would otherwise allow Null in a key
+      keys.push_back(c.name);
+    }
+  }
+  if (!keys.empty()) sql += ",\n  PRIMARY KEY (" + Joined(keys) + ")";
+  sql += "\n)";
+  std::vector<std::string> out{sql};
+  for (const auto& ix : t.indexes)
+    out.push_back("CREATE INDEX IF NOT EXISTS " + ix.name + " ON " + t.name + " (" + Joined(ix.columns) + ")");
+  return out;
+}
+
+std::string AddColumnSql(const std::string& table, const Column& c, Dialect d) {
+  // SQLite has no IF NOT EXISTS here: the caller adds only columns it found missing.
+  return "ALTER TABLE " + table + (d == Dialect::PostgreSQL ? " ADD COLUMN IF NOT EXISTS " : " ADD COLUMN ") +
+         c.name + " " + ColumnTypeSql(c, d);
+}
+
+std::vector<std::string> SetupSql(Dialect d) {
+  if (d == Dialect::PostgreSQL) return {"CREATE EXTENSION IF NOT EXISTS citext"};
+  return {};
+}
+
+std::string InsertRowSql(const Row& r) {
+  std::vector<std::string> names, values;
+  for (const auto& [name, value] : r.values) {
+    names.push_back(name);
+    values.push_back(value);
+  }
+  // Both engines take this form; the conflict is the primary key, so an
+  // existing row keeps its values (a used key series is not reset).
+  return "INSERT INTO " + r.table + " (" + Joined(names) + ") VALUES (" + Joined(values) +
+         ") ON CONFLICT DO NOTHING";
+}
+
+std::vector<std::string> CreateAllSql(const Schema& schema, Dialect d) {
+  std::vector<std::string> out = SetupSql(d);
+  for (const auto& t : schema.tables)
+    for (auto& sql : CreateTableSql(t, d)) out.push_back(std::move(sql));
+  for (const auto& r : schema.rows) out.push_back(InsertRowSql(r));
+  return out;
+}
+
+}  // namespace erp::schema

@@ -1,0 +1,87 @@
+// `erp init`: the schema's tables, columns, indexes and required rows, made
+// to exist on SQLite or PostgreSQL.
+#include "init.h"
+
+#include <set>
+
+#include "admin.h"
+
+#include "erp/data/connection.h"
+#include "erp/data/recordset.h"
+#include "erp/data/pg_setup.h"
+#include "erp/error.h"
+#include "erp/object.h"
+#include "schema.h"
+#include "system/clearing/admin.h"
+
+namespace erp::dbinit {
+namespace {
+
+using data::Connection;
+using data::Recordset;
+
+// The columns of a table as the database has them, or nothing when the
+// table does not exist.
+std::optional<std::set<std::string>> ExistingColumns(Connection& cn, const std::string& table) {
+  auto rs = std::make_shared<Recordset>();
+  try {
+    rs->Open(Variant("Select * From " + table + " Where 1=0"), Variant(cn.shared_from_this()),
+             data::adOpenStatic, data::adLockReadOnly, -1);
+  } catch (const RuntimeError&) {
+    return std::nullopt;
+  }
+  std::set<std::string> cols;
+  for (int i = 0; i < rs->FieldCount(); ++i) cols.insert(Lower(rs->Field(i).Name()));
+  rs->Close();
+  return cols;
+}
+
+}  // namespace
+
+Report InitDatabase(const std::string& connection_string, const Options& options) {
+  Report report;
+  auto cn = std::make_shared<Connection>();
+  cn->Open(connection_string);
+  const bool pg = cn->dialect() == data::Dialect::PostgreSQL;
+  const auto dialect = pg ? schema::Dialect::PostgreSQL : schema::Dialect::SQLite;
+  if (pg)
+    for (auto& sql : data::PostgresSetupSql()) cn->Execute(sql);
+  for (auto& sql : schema::SetupSql(dialect)) cn->Execute(sql);
+
+  const schema::Schema& s = schema::Get();
+  for (const auto& table : s.tables) {
+    auto existing = ExistingColumns(*cn, table.name);
+    if (!existing) {
+      for (auto& sql : schema::CreateTableSql(table, dialect)) cn->Execute(sql);
+      report.lines.push_back("created table " + table.name);
+      ++report.changes;
+      continue;
+    }
+    for (const auto& col : table.columns) {
+      if (existing->count(Lower(col.name))) continue;
+      cn->Execute(schema::AddColumnSql(table.name, col, dialect));
+      report.lines.push_back("added column " + table.name + "." + col.name);
+      ++report.changes;
+    }
+    // Indexes: CREATE INDEX IF NOT EXISTS is harmless on an existing table.
+    auto ddl = schema::CreateTableSql(table, dialect);
+    for (size_t i = 1; i < ddl.size(); ++i) cn->Execute(ddl[i]);
+  }
+
+  for (const auto& row : s.rows) {
+    cn->Execute(schema::InsertRowSql(row), nullptr);
+  }
+  if (options.admin_password) {
+    if (CreateAdministrator(*cn, kernwal::kDefaultAdminKey, kDefaultAdminLogin, *options.admin_password)) {
+      report.lines.push_back(std::string("created the administrator ") + kDefaultAdminLogin + " with every right");
+      ++report.changes;
+    } else {
+      report.lines.push_back("the administrator exists: left as it is");
+    }
+  }
+  cn->Close();
+  if (report.changes == 0) report.lines.push_back("database is complete: nothing to do");
+  return report;
+}
+
+}  // namespace erp::dbinit
