@@ -1,0 +1,181 @@
+// Statement execution and expression evaluation. Member calls go through
+// Object::Invoke; a variable written bare as an argument is passed by
+// reference (what the callee leaves in its argument is copied back), any
+// other argument by value.
+#include "script/interpreter.h"
+
+#include "erp/collection.h"
+#include "erp/error.h"
+#include "erp/vb.h"
+#include "script/builtins.h"
+#include "script/parser.h"
+#include "script/render.h"
+
+namespace erp::script {
+namespace {
+
+// VB's "Sub or Function not defined".
+constexpr int32_t kErrNoFunction = 35;
+// VB's "Internal error", for a failure that is no run-time error.
+constexpr int32_t kErrInternal = 51;
+
+ObjectPtr ObjectOf(const Variant& v) {
+  if (!v.IsObject()) Raise(kErrObjectRequired);
+  return v.ToObject();  // raises 91 for Nothing
+}
+
+Variant Apply(Op op, const Variant& a, const Variant& b) {
+  switch (op) {
+    case Op::Add: return vb::Add(a, b);
+    case Op::Sub: return vb::Sub(a, b);
+    case Op::Mul: return vb::Mul(a, b);
+    case Op::Div: return vb::Div(a, b);
+    case Op::Concat: return vb::Concat(a, b);
+    case Op::Eq: return vb::Compare(a, b, vb::Cmp::Eq);
+    case Op::Ne: return vb::Compare(a, b, vb::Cmp::Ne);
+    case Op::Lt: return vb::Compare(a, b, vb::Cmp::Lt);
+    case Op::Gt: return vb::Compare(a, b, vb::Cmp::Gt);
+    case Op::Le: return vb::Compare(a, b, vb::Cmp::Le);
+    case Op::Ge: return vb::Compare(a, b, vb::Cmp::Ge);
+    case Op::And: return vb::And(a, b);
+    case Op::Or: return vb::Or(a, b);
+    default: Raise(kErrInternal, "Unknown operator");
+  }
+}
+
+}  // namespace
+
+std::optional<Failure> Interpreter::Run(std::string_view source) {
+  Program program;
+  try {
+    program = Parse(source);
+  } catch (const SyntaxError& e) {
+    return Failure{e.line(), kErrSyntax, e.what()};
+  }
+  for (const Stmt& s : program) {
+    try {
+      Execute(s);
+    } catch (const RuntimeError& e) {
+      return Failure{s.line, e.number(), e.description()};
+    } catch (const std::exception& e) {
+      return Failure{s.line, kErrInternal, e.what()};
+    }
+  }
+  return std::nullopt;
+}
+
+Variant Interpreter::Value(std::string_view name) const {
+  auto it = vars_.find(Lower(name));
+  return it == vars_.end() ? Variant() : it->second;
+}
+
+void Interpreter::Execute(const Stmt& s) {
+  switch (s.kind) {
+    case StmtKind::Let: {
+      Variant v = Eval(*s.value);
+      // Without Set an object stands for its default value, as in VB.
+      if (v.IsObject()) v = ObjectOf(v)->DefaultValue();
+      Assign(*s.target, std::move(v), CallKind::Let);
+      return;
+    }
+    case StmtKind::Set: {
+      Variant v = Eval(*s.value);
+      ObjectOf(v);
+      Assign(*s.target, std::move(v), CallKind::Set);
+      return;
+    }
+    case StmtKind::Call:
+      if (s.target->kind == ExprKind::Member) CallMember(*s.target, CallKind::Method);
+      else CallFunction(*s.target);
+      return;
+    case StmtKind::Print:
+      Print(s.print);
+      return;
+  }
+}
+
+void Interpreter::Print(const std::vector<PrintPart>& parts) {
+  std::string line;
+  for (const PrintPart& p : parts) {
+    if (p.expr) line += Render(Eval(*p.expr));
+    else if (p.separator == ',') line += '\t';
+  }
+  // A list that ends in a separator keeps the line open, as VB's Print.
+  if (parts.empty() || parts.back().expr) line += '\n';
+  out_ << line;
+}
+
+void Interpreter::Assign(const Expr& target, Variant value, CallKind kind) {
+  if (target.kind == ExprKind::Variable) {
+    vars_[Lower(target.name)] = std::move(value);
+    return;
+  }
+  ObjectPtr o = ObjectOf(Eval(*target.operand));
+  Args args = EvalArgs(target.args);
+  args.values.push_back(std::move(value));
+  o->Invoke(target.name, kind, args);
+}
+
+Variant Interpreter::Eval(const Expr& e) {
+  switch (e.kind) {
+    case ExprKind::Literal: return e.value;
+    case ExprKind::Variable: return Value(e.name);
+    case ExprKind::Function: return CallFunction(e);
+    case ExprKind::Member: return CallMember(e, CallKind::Get);
+    case ExprKind::New:
+      if (vb::IEquals(e.name, "Collection")) return Variant(Collection::New());
+      Raise(kErrCantCreate);
+    case ExprKind::Group: return Eval(*e.operand);
+    case ExprKind::Unary: {
+      Variant v = Eval(*e.operand);
+      if (e.op == Op::Neg) return vb::Neg(v);
+      if (e.op == Op::Not) return vb::Not(v);
+      return Plain(v);
+    }
+    case ExprKind::Binary: {
+      Variant a = Eval(*e.operand);
+      Variant b = Eval(*e.right);
+      return Apply(e.op, a, b);
+    }
+  }
+  Raise(kErrInternal, "Unknown expression");
+}
+
+Args Interpreter::EvalArgs(const std::vector<ExprPtr>& exprs) {
+  Args args;
+  for (const ExprPtr& x : exprs) args.values.push_back(x ? Eval(*x) : Variant::Missing());
+  return args;
+}
+
+void Interpreter::WriteBack(const std::vector<ExprPtr>& exprs, const Args& args) {
+  for (size_t i = 0; i < exprs.size() && i < args.values.size(); ++i)
+    if (exprs[i] && exprs[i]->kind == ExprKind::Variable) vars_[Lower(exprs[i]->name)] = args.values[i];
+}
+
+Variant Interpreter::CallMember(const Expr& e, CallKind kind) {
+  ObjectPtr o = ObjectOf(Eval(*e.operand));
+  Args args = EvalArgs(e.args);
+  Variant result = o->Invoke(e.name, kind, args);
+  WriteBack(e.args, args);
+  return result;
+}
+
+Variant Interpreter::CallFunction(const Expr& e) {
+  const Builtin* f = FindBuiltin(e.name);
+  if (!f) {
+    auto it = vars_.find(Lower(e.name));
+    if (it == vars_.end()) Raise(kErrNoFunction, "Sub or Function not defined: " + e.name);
+    // A variable with an argument list: objects here have no default member
+    // that takes arguments, and other values are no arrays.
+    Raise(it->second.IsObject() ? kErrNoMember : kErrTypeMismatch);
+  }
+  if (e.args.size() != f->arity) Raise(kErrWrongArgs);
+  std::vector<Variant> values;
+  for (const ExprPtr& x : e.args) {
+    if (!x) Raise(kErrArgNotOptional);
+    values.push_back(Eval(*x));
+  }
+  return f->call(values);
+}
+
+}  // namespace erp::script
