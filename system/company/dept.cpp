@@ -1,0 +1,109 @@
+// The departments: the table's facts, the Insert with its tree link and the
+// Delete with its stock-use and close-date tests.
+#include "company/dept.h"
+
+#include "erp/vb.h"
+#include "valuation/date_literal.h"
+
+namespace erp::kernwal {
+
+using contract::Fill;
+using contract::kFailed;
+using contract::kOk;
+using contract::Right;
+
+const contract::TableDef& CDept::Def() {
+  static const contract::TableDef def = [] {
+    contract::TableDef d;
+    d.class_name = "CDept";
+    d.table = "DEPARTS";
+    d.program = "SYS0022";
+    d.keys = {"cDEPTNO"};
+    d.read = "Select * From DEPARTS Where DEPTNO='{0}'";
+    d.owner = "Select ADDBY from DEPARTS WHERE DEPTNO='{0}'";
+    d.column_template = "Select top 1 * From DEPARTS";
+    d.update_where = " Where DEPTNO='{0}'";
+    d.exists = "Select * From DEPARTS where DEPTNO='{0}'";
+    d.deletes = {"Delete From DEPARTS Where DEPTNO='{0}'", "Delete From DEPTBO Where DEPTNOP='{0}'",
+                 "Delete From DEPTBO Where DEPTNOC='{0}'"};
+    d.insert_refusal = contract::InsertRefusal::CopyRightsOr16;
+    return d;
+  }();
+  return def;
+}
+
+void CDept::Describe(ClassBuilder<CDept>& b) {
+  DescribeTable(b);
+  b.method("Insert",
+           [](CDept& o, Args& a) { return o.InsertDept(a[0], a[1], a[2], a.get(3, Variant(std::string()))); });
+  b.method("Delete", [](CDept& o, Args& a) { return o.DeleteDept(a[0]); });
+}
+
+Variant CDept::InsertDept(const Variant& dept, const Variant& names, const Variant& values, const Variant& parent) {
+  const contract::TableDef& d = Def();
+  return Trapped([&] {
+    Prologue();
+    CountCheck(names, values);
+    Op op;
+    try {
+      RequireRight(op, d.program, Right::Insert, "", 0, /*refusal_from_rights=*/true);
+    } catch (const contract::Refused&) {
+      // The rights row exists without the insert right: the rights object
+      // reported nothing.
+      if (err.number == 0) Message(contract::kMsgPowerLimited);
+      throw;
+    }
+    const std::string parent_no = parent.ToString();
+    OpenIfClosed(op);
+    auto& rs = Query(op, Fill(d.exists, {dept}));
+    if (!rs.EOF()) {
+      Message(contract::kMsgExists);
+      rs.Close();
+      op.cn->Close();
+      return kFailed;
+    }
+    const std::string sql = BuildInsert(op, d.table, names, values);
+    // A department and its tree link are written together or not at all.
+    InTransaction(op, [&] {
+      Execute(op, sql);
+      if (!parent_no.empty())
+        Execute(op, Fill("Insert Into DEPTBO(DEPTNOP,DEPTNOC) Values('{0}','{1}')", {Variant(parent_no), dept}));
+    });
+    op.cn->Close();
+    return kOk;
+  });
+}
+
+Variant CDept::DeleteDept(const Variant& dept) {
+  const contract::TableDef& d = Def();
+  return Trapped([&] {
+    Prologue();
+    Op op;
+    RequireRight(op, d.program, Right::Delete, Fill(d.owner, {dept}), d.owner_cursor);
+    OpenIfClosed(op);
+    auto& used = Query(op, Fill("SELECT TRANNO FROM STKTRANHD WHERE STKTRANHD.DEPTNOFR='{0}' OR "
+                                "STKTRANHD.DEPTNOTO='{0}'",
+                                {dept}));
+    const bool in_stock = !used.EOF();
+    used.Close();
+    if (in_stock) {
+      // A department that stock transactions name stays while a month-end
+      // close is dated today.
+      auto& closes = Query(op, "SELECT STKCLOSEHD.CLOSEDT FROM STKCLOSEHD  WHERE CLOSEDT=" +
+                                   DateLiteral(Variant(vb::Today()), system_database));
+      const bool closed_today = !closes.EOF();
+      closes.Close();
+      if (closed_today) {
+        op.cn->Close();
+        Refuse(contract::kMsgInUse);
+      }
+    }
+    InTransaction(op, [&] {
+      for (const auto& sql : d.deletes) Execute(op, Fill(sql, {dept}));
+    });
+    op.cn->Close();
+    return kOk;
+  });
+}
+
+}  // namespace erp::kernwal

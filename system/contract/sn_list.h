@@ -1,0 +1,209 @@
+// The SN-ordered list: the rows of one owner key (a part, an order) numbered
+// by a whole-number line number SN, kept in order by insert with shift,
+// update with move and delete with close-up. SnList runs the renumbering
+// statements, one per moved line, in the order that keeps (owner, SN) unique
+// after every statement; SnListClass is the business class whose Read,
+// Update, Insert and Delete keep such a table, with a check of its own
+// before Insert and Delete.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "business_object.h"
+#include "erp/vb.h"
+
+namespace erp::contract {
+
+// The statements of one list. "{0}" stands for the owner key (a text
+// literal's body), "{1:n}" and "{2:n}" for line numbers (see Fill).
+struct SnListDef {
+  std::string exists;        // the line at {1}: "Select * From T where K='{0}' And SN={1:n}"
+  std::string from_desc;     // the lines from {1} up, highest first
+  std::string from_asc;      // the lines from {1} up, lowest first
+  std::string above_asc;     // the lines above {1}, lowest first
+  std::string renumber;      // line {2} becomes {1}: "UPDATE T SET SN={1:n} Where K='{0}' AND SN={2:n}"
+  std::string park;          // the moved line {2} parks at {1}
+  std::string at;            // the WHERE clause of a row write at {1}: " Where K='{0}' And SN={1:n}"
+  std::string remove;        // deletes line {1}
+  // A move to a lower SN also renumbers the line at the old SN (which the
+  // parking has emptied, so the statement matches no row).
+  bool move_down_through_old = false;
+
+  // The statements of table `table` with owner key column `key`, as the
+  // part detail lists write them.
+  static SnListDef Standard(const std::string& table, const std::string& key);
+};
+
+// Sees every statement and query of the mechanism before it runs.
+using StatementSink = std::function<void(const std::string&)>;
+
+class SnList {
+ public:
+  // Works on the operation's open connection and recordset.
+  SnList(const SnListDef& def, BusinessObject& bo, BusinessObject::Op& op, StatementSink sink = {});
+
+  // Insert with shift: when a line holds `sn`, the lines from `sn` up move
+  // up by one and the row is inserted, in one transaction that an error
+  // rolls back (closing the connection); at a free SN the row is inserted
+  // alone, outside any transaction.
+  void InsertWithShift(const std::string& owner, int64_t sn, const std::string& insert_sql);
+
+  // Update with move, in one transaction that an error rolls back (closing
+  // the connection). `update_sql` is the UPDATE statement without its WHERE
+  // clause; its SET list carries the new SN. Unless `move` is false, or the
+  // new SN is 0 or the old one, the line is parked at the owner's highest SN
+  // plus 10, the lines between move by one towards the old SN, and the
+  // parked line is written; otherwise the line is written in place.
+  void UpdateWithMove(const std::string& owner, int64_t old_sn, int64_t new_sn, const std::string& update_sql,
+                      bool move = true);
+
+  // Delete with close-up, in one transaction: when a line holds `sn` it is
+  // deleted and the lines above move down by one. With `rollback` an error
+  // rolls the transaction back and closes the connection; without it the
+  // uncommitted transaction ends with the connection.
+  void DeleteWithCloseUp(const std::string& owner, int64_t sn, bool rollback);
+
+ private:
+  bool Occupied(const std::string& owner, int64_t sn);
+  // The SN of every row of a range query, in the query's order.
+  std::vector<int64_t> Lines(const std::string& sql);
+  void Run(const std::string& sql);
+  std::string Renumber(const std::string& owner, int64_t to, int64_t from) const;
+
+  const SnListDef& def_;
+  BusinessObject& bo_;
+  BusinessObject::Op& op_;
+  StatementSink sink_;
+};
+
+// The new SN that an Update's collections carry: the value at the first
+// name exactly "SN", or 0 when there is none (the caller converts it).
+Variant SnItem(const Variant& names, const Variant& values);
+
+// The facts of a business class that keeps an SN-ordered list.
+struct SnClassDef {
+  std::string class_name;
+  std::string table;            // the name handed to the statement builders
+  std::string program;          // program code of the rights check
+  std::string read;             // Read's query: "{0}" owner, "{1:n}" SN
+  std::string owner;            // owner query of Update and Delete
+  std::string column_template;  // column template of Update and Insert
+  SnListDef list;
+  bool empty_database_kind = false;
+
+  // A class keeping table `table` by owner key column `key`, as the part
+  // detail lists do.
+  static SnClassDef Standard(std::string class_name, const std::string& table, const std::string& key,
+                             std::string program);
+};
+
+// A class that keeps an SN-ordered list:
+//   class CX : public contract::SnListClass<CX> {
+//    public:
+//     static const contract::SnClassDef& Def();
+//     static void Describe(ClassBuilder<CX>& b) { DescribeList(b); }
+//     bool CanChange(Op& op, const std::string& owner);  // optional check of Insert and Delete
+//   };
+template <class T>
+class SnListClass : public Dispatchable<T>, public BusinessObject {
+ public:
+  SnListClass() : BusinessObject(T::Def().empty_database_kind) {}
+
+  // The contract members and the four operations, in interface order.
+  static void DescribeList(ClassBuilder<T>& b) {
+    b.name(T::Def().class_name);
+    DescribeContract(b);
+    b.method("Read", [](T& o, Args& a) { return o.Read(a[0], a[1], a[2], a[3]); });
+    b.method("Update", [](T& o, Args& a) { return o.Update(a[0], a[1], a[2], a[3]); });
+    b.method("Insert", [](T& o, Args& a) { return o.Insert(a[0], a[1], a[2], a[3]); });
+    b.method("Delete", [](T& o, Args& a) { return o.Delete(a[0], a[1]); });
+  }
+
+  // Appends the line's columns to the caller's collections; no right tested.
+  Variant Read(const Variant& owner, const Variant& sn, Variant& names, Variant& values) {
+    const SnClassDef& d = T::Def();
+    return this->Trapped([&] {
+      Prologue();
+      Op op;
+      OpenIfClosed(op);
+      auto& rs = Query(op, Fill(d.read, {Variant(owner.ToString()), Variant(sn.ToLong())}));
+      if (rs.EOF()) Message(kMsgNotFound);
+      else AppendFirstRow(rs, names, values);
+      rs.Close();
+      op.cn->Close();
+      return kOk;
+    });
+  }
+
+  Variant Update(const Variant& owner, const Variant& sn, const Variant& names, const Variant& values) {
+    const SnClassDef& d = T::Def();
+    return this->Trapped([&] {
+      Prologue();
+      CountCheck(names, values);
+      const std::string key = owner.ToString();
+      const int32_t old_sn = sn.ToLong();
+      Op op;
+      RequireRight(op, d.program, Right::Update, Fill(d.owner, {Variant(key), Variant(old_sn)}));
+      const int32_t new_sn = SnItem(names, values).ToLong();
+      OpenIfClosed(op);
+      Query(op, d.column_template);
+      std::string sql = BuildUpdate(op, d.table, names, values);
+      SnList(d.list, *this, op).UpdateWithMove(key, old_sn, new_sn, sql);
+      op.cn->Close();
+      return kOk;
+    });
+  }
+
+  Variant Insert(const Variant& owner, const Variant& sn, const Variant& names, const Variant& values) {
+    const SnClassDef& d = T::Def();
+    return this->Trapped([&] {
+      Prologue();
+      CountCheck(names, values);
+      const std::string key = owner.ToString();
+      const int32_t at = sn.ToLong();
+      Op op;
+      RequireRight(op, d.program, Right::Insert);
+      OpenIfClosed(op);
+      if (!static_cast<T*>(this)->CanChange(op, key)) {
+        op.cn->Close();
+        return kFailed;
+      }
+      Query(op, d.column_template);
+      std::string sql = BuildInsert(op, d.table, names, values);
+      SnList(d.list, *this, op).InsertWithShift(key, at, sql);
+      op.cn->Close();
+      return kOk;
+    });
+  }
+
+  // Trims the owner key and hands it back.
+  Variant Delete(Variant& owner, const Variant& sn) {
+    const SnClassDef& d = T::Def();
+    return this->Trapped([&] {
+      const std::string key = vb::Trim(owner.ToString());
+      owner = Variant(key);
+      Prologue();
+      const int32_t at = sn.ToLong();
+      Op op;
+      RequireRight(op, d.program, Right::Delete, Fill(d.owner, {Variant(key), Variant(at)}));
+      OpenIfClosed(op);
+      if (!static_cast<T*>(this)->CanChange(op, key)) {
+        op.cn->Close();
+        return kFailed;
+      }
+      SnList(d.list, *this, op).DeleteWithCloseUp(key, at, /*rollback=*/false);
+      op.cn->Close();
+      return kOk;
+    });
+  }
+
+  // Hook: the check of Insert and Delete on the operation's open
+  // connection; false ends the operation with its failure result and the
+  // error the check left.
+  bool CanChange(Op&, const std::string&) { return true; }
+};
+
+}  // namespace erp::contract

@@ -1,0 +1,271 @@
+// The business-object contract as a client meets it: the currency list and a
+// table class with status words, driven late-bound by ProgID against real
+// databases.
+#include <gtest/gtest.h>
+
+#include "contract/table_class.h"
+#include "db_fixture.h"
+#include "erp/collection.h"
+#include "erp/data/connection.h"
+#include "erp/data/recordset.h"
+#include "erp/registry.h"
+#include "erp/vb.h"
+#include "schema.h"
+
+using namespace erp;
+
+namespace {
+
+// A document header with status words, as the schedule and order headers
+// declare theirs; it keeps its rows in the currency table.
+class CStatusDoc : public contract::TableClass<CStatusDoc> {
+ public:
+  static const contract::TableDef& Def() {
+    static const contract::TableDef d = [] {
+      contract::TableDef t;
+      t.class_name = "CStatusDoc";
+      t.table = "CURRENCYS";
+      t.program = "TST001DOC";
+      t.keys = {"cNo"};
+      t.read = "Select * From CURRENCYS Where CURRENCYNM='{0}'";
+      t.owner = "Select ADDBY from CURRENCYS WHERE CURRENCYNM='{0}'";
+      t.column_template = "Select top 1 * From CURRENCYS";
+      t.update_where = " Where CURRENCYNM='{0}'";
+      t.exists = "Select * From CURRENCYS where CURRENCYNM='{0}'";
+      t.deletes = {"Delete From CURRENCYS Where CURRENCYNM='{0}'"};
+      t.status_words = true;
+      t.read_into_new = true;
+      t.trim_delete_key = true;
+      t.insert_refusal = contract::InsertRefusal::CopyRights;
+      return t;
+    }();
+    return d;
+  }
+  static void Describe(ClassBuilder<CStatusDoc>& b) { DescribeTable(b); }
+};
+
+class Contract : public test::DbTest {
+ protected:
+  void SetUp() override {
+    test::DbTest::SetUp();
+    cs_ = ConnectionString();
+    cn_ = std::make_shared<data::Connection>();
+    cn_->Open(cs_);
+    const auto dialect =
+        cn_->dialect() == data::Dialect::PostgreSQL ? schema::Dialect::PostgreSQL : schema::Dialect::SQLite;
+    for (auto& sql : schema::SetupSql(dialect)) cn_->Execute(sql);
+    for (const char* t : {"CURRENCYS", "CURATE", "POWERDT", "USERALL"})
+      for (auto& sql : schema::CreateTableSql(*schema::Get().find(t), dialect)) cn_->Execute(sql);
+    Sql("Insert Into USERALL (HDUSERID, USERID) Values ('H1', 'u1')");
+    Sql("Insert Into USERALL (HDUSERID, USERID) Values ('H2', 'u2')");
+    RegisterClass<CStatusDoc>("Test.CStatusDoc");
+  }
+  void TearDown() override {
+    cn_->Close();
+    test::DbTest::TearDown();
+  }
+
+  void Sql(const std::string& s) { cn_->Execute(s); }
+  void Grant(const std::string& hduser, const std::string& prog, std::string flags) {
+    // flags: eight digits for L0..L7
+    std::string v;
+    for (char c : flags) v += std::string(",") + c;
+    Sql("Insert Into POWERDT (HDUSERID, PROGNO, L0, L1, L2, L3, L4, L5, L6, L7) Values ('" + hduser + "','" +
+        prog + "'" + v + ")");
+  }
+  Variant Scalar(const std::string& sql) {
+    auto rs = std::make_shared<data::Recordset>();
+    rs->Open(Variant(sql), Variant(cn_), data::adOpenStatic, data::adLockReadOnly, -1);
+    Variant v = rs->EOF() ? Variant::Null() : rs->Field(0).Value();
+    rs->Close();
+    return v;
+  }
+
+  ObjectPtr Make(const char* progid, const std::string& user) {
+    ObjectPtr o = CreateObject(progid);
+    o->Let("Language", Variant("Unicode"));
+    o->Let("UserID", Variant(user));
+    o->Let("ConnectionString", Variant(cs_));
+    return o;
+  }
+  static std::shared_ptr<Collection> Names(std::initializer_list<const char*> n) {
+    auto c = Collection::New();
+    for (auto s : n) c->Add(Variant(s));
+    return c;
+  }
+  static std::shared_ptr<Collection> Values(std::initializer_list<Variant> v) {
+    auto c = Collection::New();
+    for (auto& s : v) c->Add(s);
+    return c;
+  }
+  static float Err(const ObjectPtr& o) { return o->Get("ErrNumber").ToSingle(); }
+  static std::string Desc(const ObjectPtr& o) { return o->Get("ErrDescription").ToString(); }
+
+  std::string cs_;
+  std::shared_ptr<data::Connection> cn_;
+};
+
+TEST_P(Contract, ReadAppendsOrReportsNotFound) {
+  Sql("Insert Into CURRENCYS (CURRENCYNM, ADDBY) Values ('O''NEIL', 'u1')");
+  auto cur = Make("Kernwal.CCurrency", "u1");
+  Args a{Variant("NOPE"), Variant(Names({"X"})), Variant(Values({Variant(1)}))};
+  EXPECT_EQ(cur->Call("Read", a).ToSingle(), 100);
+  EXPECT_EQ(Err(cur), 10000003);
+  EXPECT_EQ(Desc(cur), "Record not found!");
+  EXPECT_EQ(AsCollection(a.values[1])->Count(), 1);
+
+  Args b{Variant("O'NEIL"), Variant(Names({"X"})), Variant(Values({Variant(1)}))};
+  EXPECT_EQ(cur->Call("Read", b).ToSingle(), 100);
+  EXPECT_EQ(Err(cur), 0);
+  auto names = AsCollection(b.values[1]);
+  auto values = AsCollection(b.values[2]);
+  ASSERT_EQ(names->Count(), 6);  // the one item before, then the row's five columns
+  EXPECT_EQ(names->Item(Variant(2)).ToString(), "CURRENCYNM");
+  EXPECT_EQ(values->Item(Variant(2)).ToString(), "O'NEIL");
+  EXPECT_TRUE(values->Item(Variant(4)).IsNull());  // ADDDT
+}
+
+TEST_P(Contract, UpdateRightsAndOwnerRule) {
+  Sql("Insert Into CURRENCYS (CURRENCYNM, ADDBY) Values ('A', ' u1')");
+  Sql("Insert Into CURRENCYS (CURRENCYNM, ADDBY) Values ('B', 'U1')");
+  Sql("Insert Into CURRENCYS (CURRENCYNM) Values ('C')");
+  Grant("H1", "SYS0044", "01000000");  // owner/insert only
+  auto cur = Make("Kernwal.CCurrency", "u1");
+  struct Case { const char* key; float result; float err; } cases[] = {
+      {"A", 100, 0},            // ADDBY with a leading blank: both sides trimmed
+      {"B", 0, 10000016},       // differs in case only: refused
+      {"C", 100, 0},            // Null ADDBY does not refuse
+      {"MISSING", 100, 0},      // no row: allowed, changes nothing
+  };
+  for (auto& c : cases) {
+    Args a{Variant(c.key), Variant(Names({"EDITBY"})), Variant(Values({Variant("x")}))};
+    EXPECT_EQ(cur->Call("Update", a).ToSingle(), c.result) << c.key;
+    EXPECT_EQ(Err(cur), c.err) << c.key;
+  }
+  EXPECT_EQ(Scalar("Select EDITBY From CURRENCYS Where CURRENCYNM='A'").ToString(), "x");
+  EXPECT_TRUE(Scalar("Select EDITBY From CURRENCYS Where CURRENCYNM='B'").IsNull());
+  EXPECT_EQ(Scalar("Select EDITBY From CURRENCYS Where CURRENCYNM='C'").ToString(), "x");
+
+  // Count check comes before anything else.
+  Args bad{Variant("A"), Variant(Names({"EDITBY", "ADDBY"})), Variant(Values({Variant("y")}))};
+  EXPECT_EQ(cur->Call("Update", bad).ToSingle(), 0);
+  EXPECT_EQ(Err(cur), 10000002);
+  EXPECT_EQ(Desc(cur), "Fields not match FieldValues!");
+
+  // A user without any rights row.
+  auto other = Make("Kernwal.CCurrency", "u2");
+  Args a{Variant("A"), Variant(Names({"EDITBY"})), Variant(Values({Variant("z")}))};
+  EXPECT_EQ(other->Call("Update", a).ToSingle(), 0);
+  EXPECT_EQ(Err(other), 10000016);
+  EXPECT_EQ(Desc(other), "Power limited,can't pass!");
+}
+
+TEST_P(Contract, BuilderRefusesUnknownColumn) {
+  Sql("Insert Into CURRENCYS (CURRENCYNM, ADDBY) Values ('A', 'u1')");
+  Grant("H1", "SYS0044", "11110000");
+  auto cur = Make("Kernwal.CCurrency", "u1");
+  Args a{Variant("A"), Variant(Names({"EDITBY=EDITBY, ADDBY"})), Variant(Values({Variant("x")}))};
+  EXPECT_EQ(cur->Call("Update", a).ToSingle(), 0);
+  EXPECT_NE(Err(cur), 0);
+  EXPECT_EQ(Scalar("Select ADDBY From CURRENCYS Where CURRENCYNM='A'").ToString(), "u1");
+}
+
+TEST_P(Contract, InsertAndDelete) {
+  Grant("H1", "SYS0044", "11110000");
+  Grant("H2", "SYS0044", "10000000");
+  auto cur = Make("Kernwal.CCurrency", "u1");
+  auto ins = [&](const ObjectPtr& o, const char* key) {
+    Args a{Variant(key), Variant(Names({"CURRENCYNM", "ADDBY"})), Variant(Values({Variant(key), Variant("u1")}))};
+    return o->Call("Insert", a).ToSingle();
+  };
+  EXPECT_EQ(ins(cur, "USD"), 100);
+  EXPECT_EQ(ins(cur, "USD"), 0);
+  EXPECT_EQ(Err(cur), 10000004);
+
+  Sql("Insert Into CURATE (CURRENCYNM, INUREDT, EXRATE) Values ('USD', '2024/01/01', 7)");
+  EXPECT_EQ(cur->Call("Delete", {Variant("USD")}).ToSingle(), 0);
+  EXPECT_EQ(Err(cur), 10000113);
+  EXPECT_EQ(Desc(cur), "This record is using,can't be deleted! ");
+  Sql("Delete From CURATE");
+  EXPECT_EQ(cur->Call("Delete", {Variant("USD")}).ToSingle(), 100);
+  EXPECT_EQ(Err(cur), 0);
+  EXPECT_TRUE(Scalar("Select CURRENCYNM From CURRENCYS").IsNull());
+  EXPECT_EQ(cur->Call("Delete", {Variant("NONE")}).ToSingle(), 100);
+  // A user whose rights row lacks the insert right (its first call also
+  // makes the shared rights object its own).
+  auto weak = Make("Kernwal.CCurrency", "u2");
+  EXPECT_EQ(ins(weak, "EUR"), 0);
+  EXPECT_EQ(Err(weak), 10000016);
+}
+
+TEST_P(Contract, DatabaseErrorInsideDelete) {
+  Grant("H1", "SYS0044", "11110000");
+  auto cur = Make("Kernwal.CCurrency", "u1");
+  Sql("Drop Table CURRENCYS");
+  EXPECT_EQ(cur->Call("Delete", {Variant("USD")}).ToSingle(), 0);
+  EXPECT_EQ(Err(cur), static_cast<float>(data::kDbSyntax));
+  EXPECT_FALSE(Desc(cur).empty());
+}
+
+TEST_P(Contract, SharedObjectsFollowTheLastFirstCall) {
+  Sql("Insert Into CURRENCYS (CURRENCYNM, ADDBY) Values ('A', 'u1')");
+  Grant("H1", "SYS0044", "11110000");
+  auto first = Make("Kernwal.CCurrency", "u1");
+  auto second = Make("Kernwal.CCurrency", "u2");
+  Args a{Variant("A"), Variant(Names({"EDITBY"})), Variant(Values({Variant("1")}))};
+  EXPECT_EQ(first->Call("Update", a).ToSingle(), 100);
+  Args r{Variant("A"), Variant(Collection::New()), Variant(Collection::New())};
+  second->Call("Read", r);  // second's first call replaces the shared objects
+  EXPECT_EQ(first->Call("Update", a).ToSingle(), 0);  // now tested as u2
+  EXPECT_EQ(Err(first), 10000016);
+}
+
+TEST_P(Contract, StatusWordsReadIntoNewAndCopiedRefusal) {
+  Sql("Insert Into CURRENCYS (CURRENCYNM, ADDBY) Values ('D1', 'u1')");
+  Grant("H1", "TST001DOC", "00100000");  // plain update only
+  auto doc = Make("Test.CStatusDoc", "u1");
+  struct Case { const char* word; float result; } cases[] = {
+      {"", 100}, {"approved", 100}, {"APPROVED", 0}, {"UNAPPROVED", 0}, {"CANCEL", 0}, {"FINISHED", 0},
+  };
+  for (auto& c : cases) {
+    Args a{Variant("D1"), Variant(Names({"EDITBY"})), Variant(Values({Variant("w")})), Variant(c.word)};
+    EXPECT_EQ(doc->Call("Update", a).ToSingle(), c.result) << c.word;
+  }
+  // Read hands back new collections.
+  auto mine = Names({"KEEP"});
+  Args r{Variant("D1"), Variant(mine), Variant(Collection::New())};
+  doc->Call("Read", r);
+  EXPECT_EQ(mine->Count(), 1);
+  EXPECT_EQ(AsCollection(r.values[1])->Count(), 5);
+  // A rights row without the insert right: the rights object's error is
+  // copied, which is 0.
+  Args ins{Variant("D2"), Variant(Names({"CURRENCYNM"})), Variant(Values({Variant("D2")}))};
+  EXPECT_EQ(doc->Call("Insert", ins).ToSingle(), 0);
+  EXPECT_EQ(Err(doc), 0);
+  // Delete trims its key (right refused here: no delete right, no owner flag).
+  EXPECT_EQ(doc->Call("Delete", {Variant(" D1 ")}).ToSingle(), 0);
+  EXPECT_EQ(Err(doc), 10000016);
+}
+
+TEST_P(Contract, FailedInitialisationIsRetried) {
+  auto cur = Make("Kernwal.CCurrency", "u1");
+  CreateObject("Tessaly.CPartF");  // loaded, so unregistering it sticks
+  UnregisterClass("Tessaly.CPartF");
+  Args r{Variant("A"), Variant(Collection::New()), Variant(Collection::New())};
+  EXPECT_EQ(cur->Call("Read", r).ToSingle(), 0);
+  EXPECT_EQ(Err(cur), kErrCantCreate);
+  EXPECT_EQ(Desc(cur), "ActiveX component can't create object");
+  RegisterDeliverable("Tessaly");
+  EXPECT_EQ(cur->Call("Read", r).ToSingle(), 100);
+  EXPECT_EQ(Err(cur), 10000003);
+}
+
+TEST(ContractFill, KeysEnterAsLiteralBodies) {
+  EXPECT_EQ(contract::Fill("Where A='{0}' And SN={1:n}", {Variant("it's"), Variant("12")}),
+            "Where A='it''s' And SN=12");
+  EXPECT_THROW(contract::Fill("SN={0:n}", {Variant("1 or 1=1")}), RuntimeError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, Contract, test::Backends(), test::BackendName);
+
+}  // namespace
