@@ -7,17 +7,8 @@ namespace erp::brisel {
 
 const contract::TableDef& CUnits::Def() {
   static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CUnits";
-    d.table = "UNITS";
-    d.program = "ENG016UNITS";
-    d.keys = {"cUnitNM"};
-    d.read = "Select * From UNITS Where UNITNM='{0}'";
-    d.owner = "Select ADDBY from UNITS WHERE UNITNM='{0}'";
-    d.column_template = "Select top 1 * From UNITS";
-    d.update_where = " Where UNITNM='{0}'";
+    auto d = contract::OneKeyTable("CUnits", "UNITS", "UNITNM", "cUnitNM", "ENG016UNITS");
     d.exists = "Select top 1 * From UNITS where UNITNM='{0}'";
-    d.deletes = {"Delete From UNITS Where UNITNM='{0}'"};
     d.read_into_new = true;
     d.trim_delete_key = true;
     d.insert_refusal = contract::InsertRefusal::CopyRightsOr16;

@@ -14,18 +14,9 @@ using contract::Right;
 
 const contract::TableDef& CDept::Def() {
   static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CDept";
-    d.table = "DEPARTS";
-    d.program = "SYS0022";
-    d.keys = {"cDEPTNO"};
-    d.read = "Select * From DEPARTS Where DEPTNO='{0}'";
-    d.owner = "Select ADDBY from DEPARTS WHERE DEPTNO='{0}'";
-    d.column_template = "Select top 1 * From DEPARTS";
-    d.update_where = " Where DEPTNO='{0}'";
-    d.exists = "Select * From DEPARTS where DEPTNO='{0}'";
-    d.deletes = {"Delete From DEPARTS Where DEPTNO='{0}'", "Delete From DEPTBO Where DEPTNOP='{0}'",
-                 "Delete From DEPTBO Where DEPTNOC='{0}'"};
+    auto d = contract::OneKeyTable("CDept", "DEPARTS", "DEPTNO", "cDEPTNO", "SYS0022");
+    d.deletes.push_back("Delete From DEPTBO Where DEPTNOP='{0}'");
+    d.deletes.push_back("Delete From DEPTBO Where DEPTNOC='{0}'");
     d.insert_refusal = contract::InsertRefusal::CopyRightsOr16;
     return d;
   }();
