@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "demo_steps.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -19,25 +20,8 @@
 namespace erp::tools {
 namespace {
 
-const char* const kDemoUser = "admin";
-
-ObjectPtr Open(const char* progid, const std::string& cs) {
-  ObjectPtr o = CreateObject(progid);
-  o->Let("Language", Variant("Unicode"));
-  o->Let("SystemDatabase", Variant("MSSQLSERVER"));
-  o->Let("UserID", Variant(kDemoUser));
-  o->Let("ConnectionString", Variant(cs));
-  return o;
-}
-
-struct Fields {
-  std::shared_ptr<Collection> names = Collection::New(), values = Collection::New();
-  Fields& operator()(const char* name, Variant value) {
-    names->Add(Variant(name));
-    values->Add(std::move(value));
-    return *this;
-  }
-};
+// This step's objects are told the SQL Server kind of system database.
+ObjectPtr Open(const char* progid, const std::string& cs) { return DemoObject(progid, cs, "MSSQLSERVER"); }
 
 // "ok", or the error the object reports.
 std::string Outcome(const ObjectPtr& o, bool ok) {
@@ -96,7 +80,7 @@ void DemoParts(const std::string& connection_string, std::ostream& out) {
   const Variant now(vb::Now());
 
   for (auto [unit, whole] : {std::pair{"PCS", 1}, {"KG", 0}, {"M", 0}}) {
-    Fields f;
+    DemoFields f;
     f("UNITNM", Variant(unit))("INDIVI", Variant(whole))("UPROPSN", Variant(whole ? 0 : 1))("ADDBY", Variant(kDemoUser));
     Args a{Variant(unit), Variant(f.names), Variant(f.values)};
     out << "unit " << unit << ": " << Outcome(units, units->Call("Insert", a).ToDouble() > 0) << '\n';
@@ -113,7 +97,7 @@ void DemoParts(const std::string& connection_string, std::ostream& out) {
       {"SPOKE", "Spoke", "PCS", 1},
   };
   for (const auto& p : part_rows) {
-    Fields f;
+    DemoFields f;
     f("PARTNO", Variant(p.no))("PARTNM", Variant(p.name))("UNITNM", Variant(p.unit))("MTYPESN", Variant(p.type))(
         "ADDBY", Variant(kDemoUser))("ADDDT", now);
     Args a{Variant(p.no), Variant(""), Variant(f.names), Variant(f.values)};
@@ -131,7 +115,7 @@ void DemoParts(const std::string& connection_string, std::ostream& out) {
       {"FRAME", "PAINT", 0.2, "KG", 0.1}, {"WHEEL", "RIM", 1, "PCS", 0}, {"WHEEL", "SPOKE", 36, "PCS", 0.02},
   };
   for (const auto& l : lines) {
-    Fields f;
+    DemoFields f;
     f("ASSMNO", Variant(l.assembly))("PARTNO", Variant(l.component))("ENGQTY", Variant(l.qty))(
         "ENGUNIT", Variant(l.unit))("WSRATE", Variant(l.waste))("URATE", Variant(1.0))("ADDBY", Variant(kDemoUser));
     Args a{Variant(l.assembly), Variant(l.component), Variant(f.names), Variant(f.values)};
@@ -143,7 +127,7 @@ void DemoParts(const std::string& connection_string, std::ostream& out) {
   {
     ObjectPtr routes = Open("Brisel.CPRoutes", connection_string);
     for (auto [sn, name, price] : {std::tuple{10, "Weld frame", 4.5}, {20, "Assemble", 2.0}}) {
-      Fields f;
+      DemoFields f;
       f("PARTNO", Variant("BIKE"))("SN", Variant(sn))("ROUTENO", Variant("RT-BIKE-" + std::to_string(sn)))(
           "ROUTENM", Variant(name))("UQTY", Variant(1.0))("UPRICEP", Variant(price))("ADDBY", Variant(kDemoUser));
       Args a{Variant("BIKE"), Variant(sn), Variant(f.names), Variant(f.values)};
@@ -151,7 +135,7 @@ void DemoParts(const std::string& connection_string, std::ostream& out) {
           << Outcome(routes, routes->Call("Insert", a).ToDouble() > 0) << '\n';
     }
     ObjectPtr notes = Open("Brisel.CPartsNote", connection_string);
-    Fields f;
+    DemoFields f;
     f("PARTNO", Variant("BIKE"))("SN", Variant(1))("NOTES", Variant("Frame size 56 cm"))("ADDBY", Variant(kDemoUser));
     Args a{Variant("BIKE"), Variant(1), Variant(f.names), Variant(f.values)};
     out << "note BIKE 1: " << Outcome(notes, notes->Call("Insert", a).ToDouble() > 0) << '\n';
@@ -160,12 +144,12 @@ void DemoParts(const std::string& connection_string, std::ostream& out) {
   // Unit rates: tube bought by the kilogram; an update of a missing rate
   // inserts it.
   {
-    Fields f;
+    DemoFields f;
     f("PARTNO", Variant("TUBE"))("UNITNM", Variant("M"))("ENGUNITNM", Variant("KG"))("URATE", Variant(1.6))(
         "ADDBY", Variant(kDemoUser));
     Args a{Variant("TUBE"), Variant("M"), Variant("KG"), Variant(f.names), Variant(f.values)};
     out << "unit rate TUBE M -> KG 1.6: " << Outcome(bom, bom->Call("URateInsert", a).ToDouble() > 0) << '\n';
-    Fields g;
+    DemoFields g;
     g("PARTNO", Variant("PAINT"))("UNITNM", Variant("KG"))("ENGUNITNM", Variant("M"))("URATE", Variant(12.0))(
         "EDITBY", Variant(kDemoUser))("EDITDT", now);
     Args b{Variant("PAINT"), Variant("KG"), Variant("M"), Variant(g.names), Variant(g.values)};
@@ -177,7 +161,7 @@ void DemoParts(const std::string& connection_string, std::ostream& out) {
 
   // A new part after the pattern of the bike: its BOM comes along.
   {
-    Fields f;
+    DemoFields f;
     f("PARTNO", Variant("BIKE-DLX"))("PARTNM", Variant("City bike, deluxe"))("UNITNM", Variant("PCS"))(
         "MTYPESN", Variant(3))("ADDBY", Variant(kDemoUser))("ADDDT", now);
     Args a{Variant("BIKE-DLX"), Variant(""), Variant(f.names), Variant(f.values), Variant("BIKE")};
@@ -186,7 +170,7 @@ void DemoParts(const std::string& connection_string, std::ostream& out) {
 
   // The nesting check: a spoke cannot contain the bike that contains it.
   {
-    Fields f;
+    DemoFields f;
     f("ASSMNO", Variant("SPOKE"))("PARTNO", Variant("BIKE"))("ENGQTY", Variant(1.0));
     Args a{Variant("SPOKE"), Variant("BIKE"), Variant(f.names), Variant(f.values)};
     out << "BOM line SPOKE -> BIKE: " << Outcome(bom, bom->Call("Insert", a).ToDouble() > 0) << '\n';

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "demo_steps.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -24,7 +25,6 @@ namespace erp::tools {
 namespace {
 
 constexpr const char* kProduct = "BIKE";
-constexpr const char* kUser = "admin";
 
 using Conn = std::shared_ptr<data::Connection>;
 
@@ -44,33 +44,15 @@ void EnsureProduct(const Conn& cn) {
                             {"PAINT", "Paint, blue", "KG"}, {"RIM", "Rim", "PCS"}, {"SPOKE", "Spoke", "PCS"}};
   for (auto& p : parts)
     cn->Execute("Insert Into PARTS (PARTNO,PARTNM,UNITNM,ADDBY) Values(" + vb::Quote(p[0]) + "," + vb::Quote(p[1]) +
-                "," + vb::Quote(p[2]) + "," + vb::Quote(kUser) + ")");
+                "," + vb::Quote(p[2]) + "," + vb::Quote(kDemoUser) + ")");
   struct { const char *assembly, *component, *qty, *unit; } lines[] = {
       {"BIKE", "FRAME", "1", "PCS"}, {"BIKE", "WHEEL", "2", "PCS"}, {"FRAME", "TUBE", "2.5", "M"},
       {"FRAME", "PAINT", "0.2", "KG"}, {"WHEEL", "RIM", "1", "PCS"}, {"WHEEL", "SPOKE", "36", "PCS"}};
   for (auto& l : lines)
     cn->Execute("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE,ENGUNIT,ADDBY) Values(" +
                 vb::Quote(l.assembly) + "," + vb::Quote(l.component) + "," + l.qty + ",0,1," + vb::Quote(l.unit) +
-                "," + vb::Quote(kUser) + ")");
+                "," + vb::Quote(kDemoUser) + ")");
 }
-
-ObjectPtr Make(const char* progid, const std::string& connection_string) {
-  ObjectPtr o = CreateObject(progid);
-  o->Let("Language", Variant("Unicode"));
-  o->Let("UserID", Variant(kUser));
-  o->Let("ConnectionString", Variant(connection_string));
-  return o;
-}
-
-// Two parallel collections, filled by name and value.
-struct Fields {
-  std::shared_ptr<Collection> names = Collection::New(), values = Collection::New();
-  Fields& operator()(const char* name, Variant value) {
-    names->Add(Variant(name));
-    values->Add(std::move(value));
-    return *this;
-  }
-};
 
 // A failed call ends the demo with the object's error.
 void Check(const ObjectPtr& o, const Variant& result, float ok, const std::string& what) {
@@ -81,34 +63,34 @@ void Check(const ObjectPtr& o, const Variant& result, float ok, const std::strin
 // The fastener kit under both the frame and the wheel, and a stand-in for
 // the frame's tube, which marks that BOM line.
 void SharedKitAndStandIn(const std::string& cs, std::ostream& out) {
-  auto parts = Make("Brisel.CParts", cs);
+  auto parts = DemoObject("Brisel.CParts", cs);
   for (auto [no, name] : {std::pair{"BOLT-KIT", "Fastener kit"}, {"BOLT", "Bolt M6"}, {"NUT", "Nut M6"},
                           {"TUBE-ALU", "Aluminium tube"}}) {
-    Fields f;
-    f("PARTNO", Variant(no))("PARTNM", Variant(name))("UNITNM", Variant("PCS"))("ADDBY", Variant(kUser));
+    DemoFields f;
+    f("PARTNO", Variant(no))("PARTNM", Variant(name))("UNITNM", Variant("PCS"))("ADDBY", Variant(kDemoUser));
     Args a{Variant(no), Variant(""), Variant(f.names), Variant(f.values)};
     Check(parts, parts->Call("Insert", a), 100, std::string("part ") + no);
   }
-  auto bom = Make("Brisel.CASSMBOM", cs);
+  auto bom = DemoObject("Brisel.CASSMBOM", cs);
   for (auto [assembly, component, qty] : {std::tuple{"BOLT-KIT", "BOLT", 4.0}, {"BOLT-KIT", "NUT", 4.0},
                                           {"FRAME", "BOLT-KIT", 2.0}, {"WHEEL", "BOLT-KIT", 1.0}}) {
-    Fields f;
+    DemoFields f;
     f("ASSMNO", Variant(assembly))("PARTNO", Variant(component))("ENGQTY", Variant(qty))("ENGUNIT", Variant("PCS"))(
-        "WSRATE", Variant(0.0))("URATE", Variant(1.0))("ADDBY", Variant(kUser));
+        "WSRATE", Variant(0.0))("URATE", Variant(1.0))("ADDBY", Variant(kDemoUser));
     Args a{Variant(assembly), Variant(component), Variant(f.names), Variant(f.values)};
     Check(bom, bom->Call("Insert", a), 100, std::string("BOM line ") + assembly + " -> " + component);
   }
   out << "BOLT-KIT (4 BOLT, 4 NUT) is now used by FRAME and by WHEEL\n";
-  auto rpl = Make("Brisel.CAMBOMRPL", cs);
-  Fields f;
-  f("ASSMNO", Variant("FRAME"))("MPARTNO", Variant("TUBE"))("PARTNO", Variant("TUBE-ALU"))("ADDBY", Variant(kUser));
+  auto rpl = DemoObject("Brisel.CAMBOMRPL", cs);
+  DemoFields f;
+  f("ASSMNO", Variant("FRAME"))("MPARTNO", Variant("TUBE"))("PARTNO", Variant("TUBE-ALU"))("ADDBY", Variant(kDemoUser));
   Args a{Variant("FRAME"), Variant("TUBE"), Variant("TUBE-ALU"), Variant(f.names), Variant(f.values)};
   Check(rpl, rpl->Call("Insert", a), 100, "replacement part");
   out << "TUBE-ALU may replace TUBE in FRAME (the line is marked * below)\n";
 }
 
-void InsertLine(const ObjectPtr& o, int at, Fields f, const std::string& what) {
-  f("PARTNO", Variant(kProduct))("SN", Variant(at))("ADDBY", Variant(kUser));
+void InsertLine(const ObjectPtr& o, int at, DemoFields f, const std::string& what) {
+  f("PARTNO", Variant(kProduct))("SN", Variant(at))("ADDBY", Variant(kDemoUser));
   Args a{Variant(kProduct), Variant(at), Variant(f.names), Variant(f.values)};
   Check(o, o->Call("Insert", a), 100, what);
 }
@@ -140,9 +122,9 @@ void PrintLines(const ObjectPtr& o, const Conn& cn, const char* table, const std
 }
 
 void Routing(const std::string& cs, const Conn& cn, std::ostream& out) {
-  auto routes = Make("Brisel.CPRoutes", cs);
+  auto routes = DemoObject("Brisel.CPRoutes", cs);
   auto step = [](const char* route, const char* name, double qty, double price) {
-    Fields f;
+    DemoFields f;
     f("ROUTENO", Variant(route))("ROUTENM", Variant(name))("UQTY", Variant(qty))("UPRICEP", Variant(price));
     return f;
   };
@@ -150,8 +132,8 @@ void Routing(const std::string& cs, const Conn& cn, std::ostream& out) {
   // Inserted at SN 1 as well: every step from 1 up moves up by one.
   InsertLine(routes, 1, step("RT-LIST-02", "Paint frame", 1, 1.2), "routing");
   // Painting moves behind cutting: parked, the steps between close up.
-  Fields move;
-  move("SN", Variant(2))("EDITBY", Variant(kUser));
+  DemoFields move;
+  move("SN", Variant(2))("EDITBY", Variant(kDemoUser));
   Args a{Variant(kProduct), Variant(1), Variant(move.names), Variant(move.values)};
   Check(routes, routes->Call("Update", a), 100, "routing move");
   out << "routing of " << kProduct << " (SN, route, step, quantity, piece rate) after inserting 'Cut tubes' at 1, "
@@ -160,9 +142,9 @@ void Routing(const std::string& cs, const Conn& cn, std::ostream& out) {
 }
 
 void Notes(const std::string& cs, const Conn& cn, std::ostream& out) {
-  auto notes = Make("Brisel.CPartsNote", cs);
+  auto notes = DemoObject("Brisel.CPartsNote", cs);
   auto text = [](const char* t) {
-    Fields f;
+    DemoFields f;
     f("NOTES", Variant(t));
     return f;
   };
@@ -173,7 +155,7 @@ void Notes(const std::string& cs, const Conn& cn, std::ostream& out) {
   Check(notes, notes->Call("Delete", del), 100, "note delete");
   out << "notes of " << kProduct << " after deleting note 1:\n";
   PrintLines(notes, cn, "PARTSNOTE", {"NOTES"}, out);
-  auto qc = Make("Brisel.CPARTQCNOTE", cs);
+  auto qc = DemoObject("Brisel.CPARTQCNOTE", cs);
   InsertLine(qc, 1, text("Weld seams free of pores"), "QC standard");
   InsertLine(qc, 2, text("Paint thickness 60-80 um"), "QC standard");
   out << "QC standard of " << kProduct << ":\n";
@@ -181,7 +163,7 @@ void Notes(const std::string& cs, const Conn& cn, std::ostream& out) {
 }
 
 void Explosion(const std::string& cs, std::ostream& out) {
-  auto spread = Make("Brisel.CSPREADBOM", cs);
+  auto spread = DemoObject("Brisel.CSPREADBOM", cs);
   Args a{Variant(kProduct), Variant()};
   Check(spread, spread->Call("FetchBOM", a), 1, "FetchBOM");
   auto rs = a.values[1].As<data::Recordset>();
@@ -205,7 +187,7 @@ void Explosion(const std::string& cs, std::ostream& out) {
 void DemoPartsLists(const std::string& connection_string, std::ostream& out) {
   out << "== Part lists: a shared sub-assembly, a replacement part, routing, notes, QC standard and the BOM "
          "explosion (as user "
-      << kUser << ")\n";
+      << kDemoUser << ")\n";
   auto cn = std::make_shared<data::Connection>();
   cn->Open(connection_string);
   EnsureProduct(cn);

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "erp/collection.h"
+#include "erp/registry.h"
 
 namespace erp::tools {
 
@@ -18,5 +23,32 @@ void DemoPartsLists(const std::string& connection_string, std::ostream& out);   
 
 // The administrator's password of the demo database (a throwaway file).
 inline constexpr const char* kDemoAdminPassword = "demo";
+
+// The user the steps act as: the administrator that `erp init` writes.
+inline constexpr const char* kDemoUser = "admin";
+
+// A business object made by ProgID as the desktop client makes it: English
+// texts, the demo user, the demo database, and the kind of system database
+// when one is given (the object's default otherwise).
+inline ObjectPtr DemoObject(const char* progid, const std::string& connection_string,
+                            const char* system_database = nullptr) {
+  ObjectPtr o = CreateObject(progid);
+  o->Let("Language", Variant("Unicode"));
+  if (system_database) o->Let("SystemDatabase", Variant(system_database));
+  o->Let("UserID", Variant(kDemoUser));
+  o->Let("ConnectionString", Variant(connection_string));
+  return o;
+}
+
+// Two parallel collections of field names and values, filled by name and
+// value, for the calls that take them.
+struct DemoFields {
+  std::shared_ptr<Collection> names = Collection::New(), values = Collection::New();
+  DemoFields& operator()(const char* name, Variant value) {
+    names->Add(Variant(name));
+    values->Add(std::move(value));
+    return *this;
+  }
+};
 
 }  // namespace erp::tools

@@ -7,20 +7,17 @@
 // runs). The walk that queries once per line met would issue rows + 1
 // queries instead.
 //   explosion_bench [runs]     (default 3)
-#include <libpq-fe.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bench_db.h"
 #include "db_fixture.h"
 #include "erp/data/connection.h"
-#include "erp/data/pg_setup.h"
 #include "erp/data/recordset.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
@@ -28,42 +25,7 @@
 
 namespace {
 
-using erp::test::detail::PgConnect;
-using erp::test::detail::PgExec;
-
-struct Database {
-  std::string connection_string;
-  std::string cleanup;  // file or database name
-  bool pg = false;
-};
-
-Database MakeSqlite() {
-  auto path = std::filesystem::temp_directory_path() / ("erp_explosion_bench_" + std::to_string(::getpid()) + ".db");
-  return {"Provider=SQLite;Data Source=" + path.string() + ";Create=True", path.string(), false};
-}
-
-Database MakePostgres() {
-  const std::string name = "erp_explosion_bench_" + std::to_string(::getpid());
-  PgExec(PgConnect().get(), "CREATE DATABASE " + name);
-  {
-    auto db = PgConnect(name);
-    for (const auto& sql : erp::data::PostgresSetupSql()) PgExec(db.get(), sql);
-  }
-  auto s = erp::test::detail::PgServerParts();
-  std::string cs =
-      "Provider=PostgreSQL;Host=" + s.host + ";Port=" + s.port + ";Database=" + name + ";User ID=" + s.user;
-  if (!s.password.empty()) cs += ";Password=" + s.password;
-  return {cs, name, true};
-}
-
-void Drop(const Database& db) {
-  if (db.pg) {
-    erp::data::PgDiscardIdleSessions(db.connection_string);
-    PgExec(PgConnect().get(), "DROP DATABASE IF EXISTS " + db.cleanup + " WITH (FORCE)");
-  } else {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(db.cleanup + suffix);
-  }
-}
+using Database = erp::bench::BenchDatabase;
 
 struct Shape {
   int width;  // parts per level
@@ -161,13 +123,13 @@ int main(int argc, char** argv) {
       {20, 3, 6},  {20, 3, 8},  {20, 3, 10},          // deep: 1,092 / 9,840 / 88,572 rows
   };
   try {
-    Database lite = MakeSqlite();
+    Database lite = erp::bench::SqliteBenchDatabase("explosion");
     Run("SQLite", lite, shapes, runs);
-    Drop(lite);
+    erp::bench::DropBenchDatabase(lite);
     if (erp::test::PgServerConninfo()) {
-      Database pg = MakePostgres();
+      Database pg = erp::bench::PostgresBenchDatabase("explosion");
       Run("PostgreSQL", pg, shapes, runs);
-      Drop(pg);
+      erp::bench::DropBenchDatabase(pg);
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "explosion_bench: %s\n", e.what());

@@ -3,60 +3,23 @@
 // plain and one dated series on a fresh database, and the program prints
 // keys per second for each backend, series kind and client count.
 //   keys_bench [keys per run]     (default 4000)
-#include <libpq-fe.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench_db.h"
 #include "db_fixture.h"
 #include "erp/data/connection.h"
-#include "erp/data/pg_setup.h"
 #include "erp/object.h"
 #include "erp/registry.h"
 #include "schema.h"
 
 namespace {
 
-using erp::test::detail::PgConnect;
-using erp::test::detail::PgExec;
-
-struct Database {
-  std::string connection_string;
-  std::string cleanup;  // file or database name
-  bool pg = false;
-};
-
-Database MakeSqlite() {
-  auto path = std::filesystem::temp_directory_path() / ("erp_keys_bench_" + std::to_string(::getpid()) + ".db");
-  return {"Provider=SQLite;Data Source=" + path.string() + ";Create=True", path.string(), false};
-}
-
-Database MakePostgres() {
-  const std::string name = "erp_keys_bench_" + std::to_string(::getpid());
-  PgExec(PgConnect().get(), "CREATE DATABASE " + name);
-  {
-    auto db = PgConnect(name);
-    for (const auto& sql : erp::data::PostgresSetupSql()) PgExec(db.get(), sql);
-  }
-  auto s = erp::test::detail::PgServerParts();
-  std::string cs = "Provider=PostgreSQL;Host=" + s.host + ";Port=" + s.port + ";Database=" + name + ";User ID=" + s.user;
-  if (!s.password.empty()) cs += ";Password=" + s.password;
-  return {cs, name, true};
-}
-
-void Drop(const Database& db) {
-  if (db.pg) {
-    erp::data::PgDiscardIdleSessions(db.connection_string);
-    PgExec(PgConnect().get(), "DROP DATABASE IF EXISTS " + db.cleanup + " WITH (FORCE)");
-  } else {
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db.cleanup + suffix);
-  }
-}
+using Database = erp::bench::BenchDatabase;
 
 void Prepare(const Database& db) {
   auto cn = std::make_shared<erp::data::Connection>();
@@ -105,8 +68,8 @@ double Run(const Database& db, const char* field, bool dated, int clients, int t
 int main(int argc, char** argv) {
   const int total = argc > 1 ? std::atoi(argv[1]) : 4000;
   erp::CreateObject("Kernwal.CSystem");  // loads the libraries once
-  std::vector<Database> dbs{MakeSqlite()};
-  if (erp::test::PgServerConninfo()) dbs.push_back(MakePostgres());
+  std::vector<Database> dbs{erp::bench::SqliteBenchDatabase("keys")};
+  if (erp::test::PgServerConninfo()) dbs.push_back(erp::bench::PostgresBenchDatabase("keys"));
   std::printf("%-11s %-7s %7s %12s\n", "backend", "series", "clients", "keys/s");
   for (const auto& db : dbs) {
     Prepare(db);
@@ -115,7 +78,7 @@ int main(int argc, char** argv) {
       for (int clients : {1, 4, 16})
         std::printf("%-11s %-7s %7d %12.0f\n", db.pg ? "PostgreSQL" : "SQLite", dated ? "day" : "plain", clients,
                     Run(db, field, dated, clients, total));
-    Drop(db);
+    erp::bench::DropBenchDatabase(db);
   }
   return 0;
 }

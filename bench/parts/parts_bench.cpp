@@ -5,64 +5,28 @@
 // read). Runs on SQLite and, when ERP_TEST_PG names a server, on PostgreSQL.
 //   parts_bench [Google Benchmark flags]
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_db.h"
 #include "db_fixture.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
-#include "erp/data/pg_setup.h"
 #include "erp/registry.h"
 #include "schema.h"
 
 namespace {
 
 using namespace erp;
-using test::detail::PgConnect;
-using test::detail::PgExec;
 
 constexpr int kBomLines = 200;
 constexpr int kRouteSteps = 50;
 constexpr int kLevels = 6;
 constexpr int kTreeParts = 10000;
 
-struct Database {
-  std::string name;
-  std::string connection_string;
-  std::string cleanup;  // file or database name
-  bool pg = false;
-};
-
-Database MakeSqlite() {
-  auto path = std::filesystem::temp_directory_path() / ("erp_parts_bench_" + std::to_string(::getpid()) + ".db");
-  return {"SQLite", "Provider=SQLite;Data Source=" + path.string() + ";Create=True", path.string(), false};
-}
-
-Database MakePostgres() {
-  const std::string name = "erp_parts_bench_" + std::to_string(::getpid());
-  PgExec(PgConnect().get(), "CREATE DATABASE " + name);
-  {
-    auto db = PgConnect(name);
-    for (const auto& sql : data::PostgresSetupSql()) PgExec(db.get(), sql);
-  }
-  auto s = test::detail::PgServerParts();
-  std::string cs = "Provider=PostgreSQL;Host=" + s.host + ";Port=" + s.port + ";Database=" + name + ";User ID=" + s.user;
-  if (!s.password.empty()) cs += ";Password=" + s.password;
-  return {"PostgreSQL", cs, name, true};
-}
-
-void Drop(const Database& db) {
-  if (db.pg) {
-    data::PgDiscardIdleSessions(db.connection_string);
-    PgExec(PgConnect().get(), "DROP DATABASE IF EXISTS " + db.cleanup + " WITH (FORCE)");
-  } else {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(db.cleanup + suffix);
-  }
-}
+using Database = erp::bench::BenchDatabase;
 
 std::string Q(const std::string& s) { return "'" + s + "'"; }
 
@@ -175,17 +139,17 @@ void BM_ValidNested(benchmark::State& state, const Database* db) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  std::vector<Database> dbs{MakeSqlite()};
-  if (test::PgServerConninfo()) dbs.push_back(MakePostgres());
+  std::vector<Database> dbs{erp::bench::SqliteBenchDatabase("parts")};
+  if (test::PgServerConninfo()) dbs.push_back(erp::bench::PostgresBenchDatabase("parts"));
   for (auto& db : dbs) Prepare(db);
   for (auto& db : dbs) {
-    benchmark::RegisterBenchmark(("CopyPart/" + db.name).c_str(), BM_CopyPart, &db)
+    benchmark::RegisterBenchmark(("CopyPart/" + db.backend).c_str(), BM_CopyPart, &db)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("ValidNested10000/" + db.name).c_str(), BM_ValidNested, &db)
+    benchmark::RegisterBenchmark(("ValidNested10000/" + db.backend).c_str(), BM_ValidNested, &db)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (auto& db : dbs) Drop(db);
+  for (auto& db : dbs) erp::bench::DropBenchDatabase(db);
   return 0;
 }

@@ -3,14 +3,10 @@
 // databases.
 #include <gtest/gtest.h>
 
+#include "business_db.h"
 #include "contract/table_class.h"
-#include "db_fixture.h"
 #include "erp/collection.h"
-#include "erp/data/connection.h"
-#include "erp/data/recordset.h"
 #include "erp/registry.h"
-#include "erp/vb.h"
-#include "schema.h"
 
 using namespace erp;
 
@@ -44,65 +40,15 @@ class CStatusDoc : public contract::TableClass<CStatusDoc> {
   static void Describe(ClassBuilder<CStatusDoc>& b) { DescribeTable(b); }
 };
 
-class Contract : public test::DbTest {
+class Contract : public test::BusinessDb {
  protected:
   void SetUp() override {
-    test::DbTest::SetUp();
-    cs_ = ConnectionString();
-    cn_ = std::make_shared<data::Connection>();
-    cn_->Open(cs_);
-    const auto dialect =
-        cn_->dialect() == data::Dialect::PostgreSQL ? schema::Dialect::PostgreSQL : schema::Dialect::SQLite;
-    for (auto& sql : schema::SetupSql(dialect)) cn_->Execute(sql);
-    for (const char* t : {"CURRENCYS", "CURATE", "POWERDT", "USERALL"})
-      for (auto& sql : schema::CreateTableSql(*schema::Get().find(t), dialect)) cn_->Execute(sql);
-    Sql("Insert Into USERALL (HDUSERID, USERID) Values ('H1', 'u1')");
-    Sql("Insert Into USERALL (HDUSERID, USERID) Values ('H2', 'u2')");
+    BusinessDb::SetUp();
+    CreateTables({"CURRENCYS", "CURATE", "POWERDT", "USERALL"});
+    AddUser("H1", "u1");
+    AddUser("H2", "u2");
     RegisterClass<CStatusDoc>("Test.CStatusDoc");
   }
-  void TearDown() override {
-    cn_->Close();
-    test::DbTest::TearDown();
-  }
-
-  void Sql(const std::string& s) { cn_->Execute(s); }
-  void Grant(const std::string& hduser, const std::string& prog, std::string flags) {
-    // flags: eight digits for L0..L7
-    std::string v;
-    for (char c : flags) v += std::string(",") + c;
-    Sql("Insert Into POWERDT (HDUSERID, PROGNO, L0, L1, L2, L3, L4, L5, L6, L7) Values ('" + hduser + "','" +
-        prog + "'" + v + ")");
-  }
-  Variant Scalar(const std::string& sql) {
-    auto rs = std::make_shared<data::Recordset>();
-    rs->Open(Variant(sql), Variant(cn_), data::adOpenStatic, data::adLockReadOnly, -1);
-    Variant v = rs->EOF() ? Variant::Null() : rs->Field(0).Value();
-    rs->Close();
-    return v;
-  }
-
-  ObjectPtr Make(const char* progid, const std::string& user) {
-    ObjectPtr o = CreateObject(progid);
-    o->Let("Language", Variant("Unicode"));
-    o->Let("UserID", Variant(user));
-    o->Let("ConnectionString", Variant(cs_));
-    return o;
-  }
-  static std::shared_ptr<Collection> Names(std::initializer_list<const char*> n) {
-    auto c = Collection::New();
-    for (auto s : n) c->Add(Variant(s));
-    return c;
-  }
-  static std::shared_ptr<Collection> Values(std::initializer_list<Variant> v) {
-    auto c = Collection::New();
-    for (auto& s : v) c->Add(s);
-    return c;
-  }
-  static float Err(const ObjectPtr& o) { return o->Get("ErrNumber").ToSingle(); }
-  static std::string Desc(const ObjectPtr& o) { return o->Get("ErrDescription").ToString(); }
-
-  std::string cs_;
-  std::shared_ptr<data::Connection> cn_;
 };
 
 TEST_P(Contract, ReadAppendsOrReportsNotFound) {

@@ -120,7 +120,9 @@ TEST_P(HalfFindTest, SortsUnorderedRowsAndFindsDuplicates) {
       for (const Variant& k : keys) present = present || (!k.IsNull() && k.ToString() == probe);
       bool found = Find(probe, "K", rs);  // ReOrder left out: sort first
       ASSERT_EQ(found, present) << n << " rows, K=" << probe;
-      if (found) EXPECT_EQ(rs->Field("K").Value().ToString(), probe);
+      if (found) {
+        EXPECT_EQ(rs->Field("K").Value().ToString(), probe);
+      }
       if (n == 0) continue;
       EXPECT_EQ(rs->Sort(), "K");
       rs->MoveFirst();
@@ -128,7 +130,9 @@ TEST_P(HalfFindTest, SortsUnorderedRowsAndFindsDuplicates) {
       for (rs->MoveNext(); !rs->EOF(); rs->MoveNext()) {
         Variant cur = rs->Field("K").Value();
         ASSERT_FALSE(!prev.IsNull() && cur.IsNull()) << "Null after a value";
-        if (!prev.IsNull()) ASSERT_LE(prev.ToString(), cur.ToString());
+        if (!prev.IsNull()) {
+          ASSERT_LE(prev.ToString(), cur.ToString());
+        }
         prev = cur;
       }
     }

@@ -40,7 +40,7 @@ class BuilderTest : public KernwalDb {
     return rights_->Call(builder, a).ToString();
   }
   std::string Update(const char* column, const Variant& value, const std::string& kind = "MSACCESS") {
-    return Build("GetUpdateSQL", Items({Variant(column)}), Items({value}), kind);
+    return Build("GetUpdateSQL", Values({Variant(column)}), Values({value}), kind);
   }
   float Err() { return rights_->Get("ErrNumber").ToSingle(); }
 
@@ -120,16 +120,16 @@ TEST_P(BuilderTest, StatementShapes) {
     const char* insert;
     const char* update;
   } cases[] = {
-      {Items({Variant("N_INT"), Variant("T")}), Items({Variant(5), Variant("it's")}),
+      {Values({Variant("N_INT"), Variant("T")}), Values({Variant(5), Variant("it's")}),
        "Insert Into BT (N_INT,T) Values(5,'it''s')", "Update BT Set N_INT=5,T='it''s' "},
-      {Items({Variant("T")}), Items({Variant("x")}), "Insert Into BT (T) Values('x')", "Update BT Set T='x' "},
+      {Values({Variant("T")}), Values({Variant("x")}), "Insert Into BT (T) Values('x')", "Update BT Set T='x' "},
       // names are written as given; the template finds them ignoring case
-      {Items({Variant("n_int"), Variant("d")}), Items({Variant(1), Variant(kDay)}),
+      {Values({Variant("n_int"), Variant("d")}), Values({Variant(1), Variant(kDay)}),
        "Insert Into BT (n_int,d) Values(1,#2024/01/31#)", "Update BT Set n_int=1,d=#2024/01/31# "},
       // values beyond the names are not written
-      {Items({Variant("T")}), Items({Variant("x"), Variant("y")}), "Insert Into BT (T) Values('x')",
+      {Values({Variant("T")}), Values({Variant("x"), Variant("y")}), "Insert Into BT (T) Values('x')",
        "Update BT Set T='x' "},
-      {Items({}), Items({}), "Insert Into BT (", "Update BT Set "},
+      {Values({}), Values({}), "Insert Into BT (", "Update BT Set "},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Build("GetInsertSQL", c.names, c.values), c.insert);
@@ -145,13 +145,13 @@ TEST_P(BuilderTest, FailuresGiveTheEmptyTextAndTheError) {
     Variant names, values, columns;
     int32_t err;
   };
-  Variant two_names = Variant(Items({Variant("T"), Variant("N_INT")}));
+  Variant two_names = Variant(Values({Variant("T"), Variant("N_INT")}));
   Case cases[] = {
-      {"no such column", Variant(Items({Variant("T"), Variant("NOPE")})), Variant(Items({Variant(1), Variant(2)})),
+      {"no such column", Variant(Values({Variant("T"), Variant("NOPE")})), Variant(Values({Variant(1), Variant(2)})),
        Variant(columns_), kAdoNotFound},
-      {"a column list as name", Variant(Items({Variant("T=T, N_INT")})), Variant(Items({Variant(1)})),
+      {"a column list as name", Variant(Values({Variant("T=T, N_INT")})), Variant(Values({Variant(1)})),
        Variant(columns_), kAdoNotFound},
-      {"fewer values than names", two_names, Variant(Items({Variant("x")})), Variant(columns_), kErrSubscript},
+      {"fewer values than names", two_names, Variant(Values({Variant("x")})), Variant(columns_), kErrSubscript},
       {"no template", two_names, two_names, Variant(ObjectPtr()), kErrObjectNotSet},
       {"template not an object", two_names, two_names, Variant("Select * From BT"), kErrObjectRequired},
       {"names not a collection", Variant("T"), two_names, Variant(columns_), kErrTypeMismatch},
@@ -179,9 +179,9 @@ TEST_P(BuilderTest, StatementsRunAndStoreTheValues) {
     Sql("Delete From BT");
     std::string insert =
         Build("GetInsertSQL",
-              Items({Variant("ID"), Variant("N_INT"), Variant("N_SMALL"), Variant("N_DBL"), Variant("N_MONEY"),
+              Values({Variant("ID"), Variant("N_INT"), Variant("N_SMALL"), Variant("N_DBL"), Variant("N_MONEY"),
                      Variant("D"), Variant("B"), Variant("T"), Variant("M")}),
-              Items({Variant("1"), Variant(" 1,234 "), Variant(), Variant("2.5"), Variant(Currency{12345}),
+              Values({Variant("1"), Variant(" 1,234 "), Variant(), Variant("2.5"), Variant(Currency{12345}),
                      Variant("2024-01-31 13:05:09"), Variant(true), Variant(hostile), Variant()}),
               kind);
     ASSERT_EQ(Err(), 0) << kind;
@@ -199,8 +199,8 @@ TEST_P(BuilderTest, StatementsRunAndStoreTheValues) {
     rs->Close();
 
     std::string update = Build("GetUpdateSQL",
-                               Items({Variant("N_INT"), Variant("B"), Variant("D"), Variant("T"), Variant("M")}),
-                               Items({Variant(), Variant::Null(), Variant(kDay), Variant::Null(), Variant("it's")}),
+                               Values({Variant("N_INT"), Variant("B"), Variant("D"), Variant("T"), Variant("M")}),
+                               Values({Variant(), Variant::Null(), Variant(kDay), Variant::Null(), Variant("it's")}),
                                kind);
     ASSERT_EQ(Err(), 0) << kind;
     Sql(update + " Where ID=1");

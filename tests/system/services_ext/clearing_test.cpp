@@ -167,7 +167,7 @@ class Tracking : public test::ServicesTest {
 };
 
 TEST_P(Tracking, ClearAllEmptiesTheLog) {
-  Tables({"LOGFILE"});
+  CreateTables({"LOGFILE"});
   Sql("Insert Into LOGFILE (ADDBY) Values ('a')");
   Sql("Insert Into LOGFILE (ADDBY) Values ('b')");
   auto t = MakeTracking(Variant(cs_));
@@ -179,7 +179,7 @@ TEST_P(Tracking, ClearAllEmptiesTheLog) {
 }
 
 TEST_P(Tracking, FailuresAreKept) {
-  Tables({"LOGFILE"});
+  CreateTables({"LOGFILE"});
   Sql("Insert Into LOGFILE (ADDBY) Values ('a')");
   for (Variant cs : {Variant::Missing(), Variant("Provider=Nothing;Data Source=x"), Variant("")}) {
     auto t = MakeTracking(cs);
@@ -193,7 +193,7 @@ TEST_P(Tracking, FailuresAreKept) {
   EXPECT_FALSE(t->Call("ClearAll", {}).ToBool());
   const float err = Err(t);
   EXPECT_NE(err, 0);
-  Tables({"LOGFILE"});
+  CreateTables({"LOGFILE"});
   EXPECT_TRUE(t->Call("ClearAll", {}).ToBool());
   EXPECT_EQ(Err(t), err);
 }

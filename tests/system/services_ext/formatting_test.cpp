@@ -76,7 +76,7 @@ class GridFormatting : public test::ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    Tables({"STKTRANHD", "STKTRANDT"});
+    CreateTables({"STKTRANHD", "STKTRANDT"});
   }
   // Columns: QTY (double), TRANDT (date), PARTNO (text), SN (int).
   std::shared_ptr<data::Recordset> Columns() {

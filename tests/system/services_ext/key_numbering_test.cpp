@@ -25,7 +25,7 @@ class KeyNumbering : public test::ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    Tables({"TABLEKEY"});
+    CreateTables({"TABLEKEY"});
   }
 
   // A series row; lead "NULL" for a Null LEADCHAR, myear/mmonth < 0 for Null.

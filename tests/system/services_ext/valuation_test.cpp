@@ -17,7 +17,7 @@ class Valuation : public test::ServicesTest {
  protected:
   void SetUp() override {
     ServicesTest::SetUp();
-    Tables({"CURATE", "CURRENCYS", "STKCLOSEHD", "STKTRANHD", "STKTRANDT", "POHD", "PARTS", "ASSMBOM", "PROUTES",
+    CreateTables({"CURATE", "CURRENCYS", "STKCLOSEHD", "STKTRANHD", "STKTRANDT", "POHD", "PARTS", "ASSMBOM", "PROUTES",
             "POWERDT", "USERALL"});
   }
 

@@ -70,7 +70,8 @@ TEST_P(Admin, InitWritesTheAdministratorOnce) {
   auto cur = CreateObject("Kernwal.CCurrency");
   cur->Let("UserID", Variant("admin"));
   cur->Let("ConnectionString", Variant(cs));
-  Args ins{Variant("USD"), Variant(Items({"CURRENCYNM"})), Variant(Items({Variant("USD")}))};
+  Args ins{Variant("USD"), Variant(test::BusinessDb::Names({"CURRENCYNM"})),
+           Variant(test::BusinessDb::Values({Variant("USD")}))};
   EXPECT_EQ(cur->Call("Insert", ins).ToSingle(), 100);
   cn->Close();
 }

@@ -23,8 +23,8 @@ class Company : public Db {
       Args a{Variant(key)};
       return o->Call(op, a).ToSingle();
     }
-    Args a{Variant(key), Variant(Items({Variant(column), Variant("ADDBY")})), Variant(Items({Variant(value), Variant("u1")})),
-           extra};
+    Args a{Variant(key), Variant(Values({Variant(column), Variant("ADDBY")})),
+           Variant(Values({Variant(value), Variant("u1")})), extra};
     return o->Call(op, a).ToSingle();
   }
 };
@@ -43,12 +43,12 @@ TEST_P(Company, KeysWithQuotesRoundTrip) {
     EXPECT_EQ(Err(o), 10000004);
     EXPECT_EQ(Call(o, "Update", "O'Brien", "EDITBY", "x'y"), 100);
     EXPECT_EQ(Scalar(std::string("Select EDITBY From ") + t.table).ToString(), "x'y");
-    auto names = Items({});
-    Args r{Variant("O'Brien"), Variant(names), Variant(Items({}))};
+    auto names = Names({});
+    Args r{Variant("O'Brien"), Variant(names), Variant(Values({}))};
     EXPECT_EQ(o->Call("Read", r).ToSingle(), 100);
     EXPECT_EQ(names->at(0).ToString(), t.key);
     EXPECT_EQ(Call(o, "Delete", "O'Brien"), 100);
-    EXPECT_EQ(Count(std::string("From ") + t.table), 0);
+    EXPECT_EQ(Count(t.table), 0);
     EXPECT_EQ(Call(o, "Delete", "missing"), 100);
   }
 }
@@ -68,11 +68,11 @@ TEST_P(Company, InsertRefusals) {
       EXPECT_EQ(Desc(o), "Power limited,can't pass!");
     }
   }
-  EXPECT_EQ(Count("From COMPINFO") + Count("From FRIENDCOMP") + Count("From PAYMENTS"), 0);
+  EXPECT_EQ(Count("COMPINFO") + Count("FRIENDCOMP") + Count("PAYMENTS"), 0);
   // A parent number handed to the payment terms changes nothing.
   auto pay = Make("Kernwal.CPayments", "u1");
   EXPECT_EQ(Call(pay, "Insert", "30 days", "PAYMENTNM", "30 days", Variant("P9")), 100);
-  EXPECT_EQ(Count("From PAYMENTS"), 1);
+  EXPECT_EQ(Count("PAYMENTS"), 1);
 }
 
 TEST_P(Company, FriendCompanyInUseByARate) {
@@ -81,10 +81,10 @@ TEST_P(Company, FriendCompanyInUseByARate) {
   Sql("Insert Into CURATE (CURRENCYNM, INUREDT, EXRATE, COMPANYNO) Values ('USD', '2024/01/01', 7, 'F1')");
   EXPECT_EQ(Call(f, "Delete", "F1"), 0);
   EXPECT_EQ(Err(f), 10000113);
-  EXPECT_EQ(Count("From FRIENDCOMP"), 1);
+  EXPECT_EQ(Count("FRIENDCOMP"), 1);
   Sql("Update CURATE Set COMPANYNO='F2'");
   EXPECT_EQ(Call(f, "Delete", "F1"), 100);
-  EXPECT_EQ(Count("From FRIENDCOMP"), 0);
+  EXPECT_EQ(Count("FRIENDCOMP"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, Company, test::Backends(), test::BackendName);

@@ -26,8 +26,8 @@ class CuRate : public Db {
   }
   // The rate read, or -1 when Read finds no row.
   double Read(const ObjectPtr& r, const char* cur, const Variant& day) {
-    auto names = Items({});
-    auto values = Items({});
+    auto names = Names({});
+    auto values = Values({});
     Args a{Variant(cur), day, Variant(names), Variant(values)};
     EXPECT_EQ(r->Call("Read", a).ToSingle(), 100);
     if (Err(r) == 10000003) return -1;
@@ -64,24 +64,24 @@ TEST_P(CuRate, DateTextsThatAreNoDatesChangeNothing) {
   const char* bad[] = {"2024/01/01# Or 1=1 Or #2024/01/01", "2024/01/01' Or '1'='1", "soon", ""};
   for (const char* day : bad) {
     SCOPED_TRACE(day);
-    Args u{Variant("USD"), Variant(day), Variant(Items({"EXRATE"})), Variant(Items({Variant(1)}))};
+    Args u{Variant("USD"), Variant(day), Variant(Names({"EXRATE"})), Variant(Values({Variant(1)}))};
     EXPECT_EQ(r->Call("Update", u).ToSingle(), 0);
     EXPECT_EQ(Err(r), kErrTypeMismatch);
     Variant cur("USD");
     EXPECT_EQ(Delete(r, cur, Variant(day)), 0);
     EXPECT_EQ(Err(r), kErrTypeMismatch);
-    Args rd{Variant("USD"), Variant(day), Variant(Items({})), Variant(Items({}))};
+    Args rd{Variant("USD"), Variant(day), Variant(Values({})), Variant(Values({}))};
     EXPECT_EQ(r->Call("Read", rd).ToSingle(), 0);
   }
-  EXPECT_EQ(Count("From CURATE"), 3);
-  EXPECT_EQ(Count("From CURATE Where EXRATE=1"), 0);
+  EXPECT_EQ(Count("CURATE"), 3);
+  EXPECT_EQ(Count("CURATE", "EXRATE=1"), 0);
 }
 
 TEST_P(CuRate, InsertAndUpdate) {
   auto r = Make("Kernwal.CCuRate", "u1");
   auto ins = [&](const ObjectPtr& o, const char* day) {
-    Args a{Variant("USD"), Variant(day), Variant(Items({"CURRENCYNM", "INUREDT", "EXRATE", "ADDBY"})),
-           Variant(Items({Variant("USD"), Variant(day), Variant(7.2), Variant("u1")}))};
+    Args a{Variant("USD"), Variant(day), Variant(Names({"CURRENCYNM", "INUREDT", "EXRATE", "ADDBY"})),
+           Variant(Values({Variant("USD"), Variant(day), Variant(7.2), Variant("u1")}))};
     return o->Call("Insert", a).ToSingle();
   };
   EXPECT_EQ(ins(r, "2024/02/01"), 100);
@@ -94,7 +94,7 @@ TEST_P(CuRate, InsertAndUpdate) {
 
   // u2 may update everything; u1 has no update flag: only its own rows by the owner rule.
   auto upd = [&](const ObjectPtr& o, const char* day, double rate) {
-    Args a{Variant("USD"), Variant(day), Variant(Items({"EXRATE"})), Variant(Items({Variant(rate)}))};
+    Args a{Variant("USD"), Variant(day), Variant(Names({"EXRATE"})), Variant(Values({Variant(rate)}))};
     return o->Call("Update", a).ToSingle();
   };
   Sql("Delete From POWERDT Where HDUSERID='H1'");
@@ -123,8 +123,8 @@ TEST_P(CuRate, DeleteAgainstTheCloses) {
     EXPECT_EQ(Err(r), c.err);
     EXPECT_EQ(cur.ToString(), "USD");  // trimmed, whatever the outcome
   }
-  EXPECT_EQ(Count("From CURATE Where CURRENCYNM='USD'"), 1);
-  EXPECT_EQ(Count("From CURATE Where CURRENCYNM='EUR'"), 1);
+  EXPECT_EQ(Count("CURATE", "CURRENCYNM='USD'"), 1);
+  EXPECT_EQ(Count("CURATE", "CURRENCYNM='EUR'"), 1);
   // Refused by the rights: the name is trimmed all the same.
   auto weak = Make("Kernwal.CCuRate", "nobody");
   Variant cur(" EUR ");

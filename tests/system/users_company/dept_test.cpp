@@ -17,7 +17,7 @@ class Dept : public Db {
     Grant("H2", "SYS0022", "10111111");
   }
   float Insert(const ObjectPtr& d, const char* dept, Variant parent = Variant::Missing()) {
-    Args a{Variant(dept), Variant(Items({"DEPTNO", "DEPTNM"})), Variant(Items({Variant(dept), Variant("n")})),
+    Args a{Variant(dept), Variant(Names({"DEPTNO", "DEPTNM"})), Variant(Values({Variant(dept), Variant("n")})),
            parent};
     return d->Call("Insert", a).ToSingle();
   }
@@ -35,13 +35,13 @@ TEST_P(Dept, InsertWritesTheTreeLink) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Insert(d, c.dept, c.parent), 100) << c.dept;
-    EXPECT_EQ(Count("From DEPTBO Where DEPTNOC=" + vb::Quote(c.dept)), c.links) << c.dept;
+    EXPECT_EQ(Count("DEPTBO", "DEPTNOC=" + vb::Quote(c.dept)), c.links) << c.dept;
   }
   EXPECT_EQ(Scalar("Select DEPTNOP From DEPTBO Where DEPTNOC='D''X'").ToString(), "NOWHERE");
   // An existing department: 10000004 and no link either.
   EXPECT_EQ(Insert(d, "A", Variant("C")), 0);
   EXPECT_EQ(Err(d), 10000004);
-  EXPECT_EQ(Count("From DEPTBO Where DEPTNOC='A'"), 0);
+  EXPECT_EQ(Count("DEPTBO", "DEPTNOC='A'"), 0);
 }
 
 TEST_P(Dept, InsertRefusedWritesNothing) {
@@ -50,7 +50,7 @@ TEST_P(Dept, InsertRefusedWritesNothing) {
     EXPECT_EQ(Insert(d, "A", Variant("P")), 0) << user;
     EXPECT_EQ(Err(d), 10000016) << user;
   }
-  EXPECT_EQ(Count("From DEPARTS") + Count("From DEPTBO"), 0);
+  EXPECT_EQ(Count("DEPARTS") + Count("DEPTBO"), 0);
 }
 
 TEST_P(Dept, InsertIsOneTransaction) {
@@ -60,7 +60,7 @@ TEST_P(Dept, InsertIsOneTransaction) {
   auto d = Make("Kernwal.CDept", "u1");
   EXPECT_EQ(Insert(d, "A", Variant("P")), 0);
   EXPECT_EQ(Err(d), static_cast<float>(data::kDbConstraint));
-  EXPECT_EQ(Count("From DEPARTS"), 0);
+  EXPECT_EQ(Count("DEPARTS"), 0);
 }
 
 TEST_P(Dept, DeleteRemovesEveryLink) {
@@ -70,8 +70,8 @@ TEST_P(Dept, DeleteRemovesEveryLink) {
   Insert(d, "C1", Variant("M"));
   Insert(d, "C2", Variant("M"));
   EXPECT_EQ(Delete(d, "M"), 100);
-  EXPECT_EQ(Count("From DEPTBO"), 0);
-  EXPECT_EQ(Count("From DEPARTS"), 3);  // the children stay, without a parent
+  EXPECT_EQ(Count("DEPTBO"), 0);
+  EXPECT_EQ(Count("DEPARTS"), 3);  // the children stay, without a parent
   EXPECT_EQ(Delete(d, "GONE"), 100);
 }
 
@@ -95,7 +95,7 @@ TEST_P(Dept, DeleteOfADepartmentInStock) {
     auto d = Make("Kernwal.CDept", "u1", c.kind);
     EXPECT_EQ(Delete(d, c.dept), c.result);
     EXPECT_EQ(Err(d), c.result == 100 ? 0 : 10000113);
-    EXPECT_EQ(Count("From DEPARTS"), c.result == 100 ? 0 : 1);
+    EXPECT_EQ(Count("DEPARTS"), c.result == 100 ? 0 : 1);
   }
 }
 

@@ -22,8 +22,8 @@ class Powerdt : public Db {
   // Insert of the row (user, program) with L0..L7 all `flag`.
   float Insert(const ObjectPtr& p, const char* user, const char* prog, int flag, const char* arg_user = nullptr,
                const char* arg_prog = nullptr) {
-    auto names = Items({"HDUSERID", "PROGNO"});
-    auto values = Items({Variant(user), Variant(prog)});
+    auto names = Names({"HDUSERID", "PROGNO"});
+    auto values = Values({Variant(user), Variant(prog)});
     for (const char* l : {"L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7"}) {
       names->Add(Variant(l));
       values->Add(Variant(flag));
@@ -57,7 +57,7 @@ TEST_P(Powerdt, WritesNeedTheUsersRights) {
   Args d{Variant("H2"), Variant("MPS015MPS")};
   EXPECT_EQ(clerk->Call("Delete", d).ToSingle(), 0);
   EXPECT_EQ(Err(clerk), 10000016);
-  EXPECT_EQ(Count("From POWERDT Where HDUSERID='H2' And PROGNO='MPS015MPS'"), 1);
+  EXPECT_EQ(Count("POWERDT", "HDUSERID='H2' And PROGNO='MPS015MPS'"), 1);
 }
 
 TEST_P(Powerdt, InsertReplacesInOneTransaction) {
@@ -72,10 +72,10 @@ TEST_P(Powerdt, InsertReplacesInOneTransaction) {
   Grant("H2", "PO010PO", "10000000");
   EXPECT_EQ(Insert(p, "H2", "STK026CHECK", 0, "H2", "PO010PO"), 0);
   EXPECT_EQ(Err(p), static_cast<float>(data::kDbConstraint));
-  EXPECT_EQ(Count("From POWERDT Where HDUSERID='H2' And PROGNO='PO010PO'"), 1);
+  EXPECT_EQ(Count("POWERDT", "HDUSERID='H2' And PROGNO='PO010PO'"), 1);
   EXPECT_EQ(Flag("H2", "STK026CHECK"), 1);
 
-  Args bad{Variant("H2"), Variant("X"), Variant(Items({"HDUSERID", "PROGNO"})), Variant(Items({Variant("H2")}))};
+  Args bad{Variant("H2"), Variant("X"), Variant(Names({"HDUSERID", "PROGNO"})), Variant(Values({Variant("H2")}))};
   EXPECT_EQ(p->Call("Insert", bad).ToSingle(), 0);
   EXPECT_EQ(Err(p), 10000002);
 }
@@ -83,12 +83,12 @@ TEST_P(Powerdt, InsertReplacesInOneTransaction) {
 TEST_P(Powerdt, ReadAndTrimmedDelete) {
   auto p = Make("Kernwal.CPowerdt", "clerk");
   p->Let("HDUserID", Variant("ignored"));
-  auto names = Items({});
-  Args r{Variant("H2"), Variant("MPS015MPS"), Variant(names), Variant(Items({}))};
+  auto names = Names({});
+  Args r{Variant("H2"), Variant("MPS015MPS"), Variant(names), Variant(Values({}))};
   EXPECT_EQ(p->Call("Read", r).ToSingle(), 100);
   EXPECT_EQ(Err(p), 0);
   EXPECT_EQ(names->Count(), 11);
-  Args none{Variant("H2"), Variant("NOPE"), Variant(names), Variant(Items({}))};
+  Args none{Variant("H2"), Variant("NOPE"), Variant(names), Variant(Values({}))};
   EXPECT_EQ(p->Call("Read", none).ToSingle(), 100);
   EXPECT_EQ(Err(p), 10000003);
   EXPECT_EQ(names->Count(), 11);
@@ -97,7 +97,7 @@ TEST_P(Powerdt, ReadAndTrimmedDelete) {
   Args d{Variant("  H2 "), Variant("MPS015MPS")};
   EXPECT_EQ(admin->Call("Delete", d).ToSingle(), 100);
   EXPECT_EQ(d.values[0].ToString(), "H2");
-  EXPECT_EQ(Count("From POWERDT Where HDUSERID='H2'"), 0);
+  EXPECT_EQ(Count("POWERDT", "HDUSERID='H2'"), 0);
   Args again{Variant("H2"), Variant("MPS015MPS")};
   EXPECT_EQ(admin->Call("Delete", again).ToSingle(), 100);
 }

@@ -19,8 +19,8 @@ class Users : public Db {
     User("H3", "temp");
   }
   float Insert(const ObjectPtr& u, const char* login, const char* key, Variant paste = Variant::Missing()) {
-    Args a{Variant(login), Variant(Items({"HDUSERID", "USERID", "ADDBY"})),
-           Variant(Items({Variant(key), Variant(login), Variant("boss")})), paste};
+    Args a{Variant(login), Variant(Names({"HDUSERID", "USERID", "ADDBY"})),
+           Variant(Values({Variant(key), Variant(login), Variant("boss")})), paste};
     return u->Call("Insert", a).ToSingle();
   }
 };
@@ -32,8 +32,8 @@ TEST_P(Users, ReadJoinsTheDepartmentName) {
   auto u = Make("Kernwal.cUsers", "boss");
   struct Case { const char* login; Variant deptnm; } cases[] = {{"boss", Variant("Stores")}, {"clerk", kNull}};
   for (const auto& c : cases) {
-    auto names = Items({"KEEP"});
-    auto values = Items({Variant(1)});
+    auto names = Names({"KEEP"});
+    auto values = Values({Variant(1)});
     Args a{Variant(c.login), Variant(names), Variant(values)};
     EXPECT_EQ(u->Call("Read", a).ToSingle(), 100);
     EXPECT_EQ(Err(u), 0);
@@ -42,8 +42,8 @@ TEST_P(Users, ReadJoinsTheDepartmentName) {
     EXPECT_EQ(names->at(9).ToString(), "DEPTNM");
     EXPECT_EQ(values->at(9), c.deptnm) << c.login;
   }
-  auto names = Items({});
-  Args missing{Variant("nobody"), Variant(names), Variant(Items({}))};
+  auto names = Names({});
+  Args missing{Variant("nobody"), Variant(names), Variant(Values({}))};
   EXPECT_EQ(u->Call("Read", missing).ToSingle(), 100);
   EXPECT_EQ(Err(u), 10000003);
   EXPECT_EQ(names->Count(), 0);
@@ -63,8 +63,8 @@ TEST_P(Users, InsertRefusals) {
     EXPECT_EQ(Insert(u, c.login, c.key), c.result) << c.caller << " " << c.login;
     EXPECT_EQ(Err(u), c.err) << c.caller << " " << c.login;
   }
-  EXPECT_EQ(Count("From USERALL Where HDUSERID='H9'"), 1);
-  EXPECT_EQ(Count("From POWERDT Where HDUSERID='H9'"), 0);  // no paste: the user row only
+  EXPECT_EQ(Count("USERALL", "HDUSERID='H9'"), 1);
+  EXPECT_EQ(Count("POWERDT", "HDUSERID='H9'"), 0);  // no paste: the user row only
 }
 
 TEST_P(Users, InsertCopiesTheCreatorsRights) {
@@ -74,7 +74,7 @@ TEST_P(Users, InsertCopiesTheCreatorsRights) {
   Grant("H2", "STK026CHECK", "11111111");  // another user's rights are not copied
   auto boss = Make("Kernwal.cUsers", "boss");
   EXPECT_EQ(Insert(boss, "new1", "H9", Variant(int16_t(1))), 100);
-  EXPECT_EQ(Count("From POWERDT Where HDUSERID='H9'"), 2);
+  EXPECT_EQ(Count("POWERDT", "HDUSERID='H9'"), 2);
   EXPECT_EQ(Scalar("Select L2 From POWERDT Where HDUSERID='H9' And PROGNO='MPS015MPS'").ToLong(), 1);
   EXPECT_EQ(Scalar("Select L1 From POWERDT Where HDUSERID='H9' And PROGNO='MPS015MPS'").ToLong(), 0);
   EXPECT_EQ(Scalar("Select FILTEREXP From POWERDT Where HDUSERID='H9' And PROGNO='MPS015MPS'").ToString(),
@@ -91,8 +91,8 @@ TEST_P(Users, InsertIsOneTransaction) {
   auto boss = Make("Kernwal.cUsers", "boss");
   EXPECT_EQ(Insert(boss, "new1", "H9", Variant(int16_t(1))), 0);
   EXPECT_EQ(Err(boss), static_cast<float>(data::kDbConstraint));
-  EXPECT_EQ(Count("From USERALL Where HDUSERID='H9'"), 0);
-  EXPECT_EQ(Count("From POWERDT Where HDUSERID='H9'"), 1);
+  EXPECT_EQ(Count("USERALL", "HDUSERID='H9'"), 0);
+  EXPECT_EQ(Count("POWERDT", "HDUSERID='H9'"), 1);
 }
 
 TEST_P(Users, DeleteTakesTheRightsRowsAlong) {
@@ -102,25 +102,25 @@ TEST_P(Users, DeleteTakesTheRightsRowsAlong) {
   Grant("H3", "MPS015MPS", "11111111");
   auto boss = Make("Kernwal.cUsers", "boss");
   EXPECT_EQ(boss->Call("Delete", {Variant("H2")}).ToSingle(), 100);
-  EXPECT_EQ(Count("From USERALL Where HDUSERID='H2'"), 0);
-  EXPECT_EQ(Count("From POWERDT Where HDUSERID='H2'"), 0);
-  EXPECT_EQ(Count("From POWERDT Where HDUSERID='H3'"), 1);
+  EXPECT_EQ(Count("USERALL", "HDUSERID='H2'"), 0);
+  EXPECT_EQ(Count("POWERDT", "HDUSERID='H2'"), 0);
+  EXPECT_EQ(Count("POWERDT", "HDUSERID='H3'"), 1);
   EXPECT_EQ(boss->Call("Delete", {Variant("NOBODY")}).ToSingle(), 100);
 
   auto temp = Make("Kernwal.cUsers", "temp");
   EXPECT_EQ(temp->Call("Delete", {Variant("H1")}).ToSingle(), 0);
   EXPECT_EQ(Err(temp), 10000016);
-  EXPECT_EQ(Count("From USERALL Where HDUSERID='H1'"), 1);
+  EXPECT_EQ(Count("USERALL", "HDUSERID='H1'"), 1);
 }
 
 TEST_P(Users, UpdateByInternalKey) {
   Grant("H1", "SYS0014", "01000000");  // owner only: boss added clerk
   auto boss = Make("Kernwal.cUsers", "boss");
-  Args a{Variant("H2"), Variant(Items({"DEPTNO"})), Variant(Items({Variant("D9")}))};
+  Args a{Variant("H2"), Variant(Names({"DEPTNO"})), Variant(Values({Variant("D9")}))};
   EXPECT_EQ(boss->Call("Update", a).ToSingle(), 100);
   EXPECT_EQ(Scalar("Select DEPTNO From USERALL Where HDUSERID='H2'").ToString(), "D9");
   Sql("Update USERALL Set ADDBY='someone' Where HDUSERID='H3'");
-  Args b{Variant("H3"), Variant(Items({"DEPTNO"})), Variant(Items({Variant("D9")}))};
+  Args b{Variant("H3"), Variant(Names({"DEPTNO"})), Variant(Values({Variant("D9")}))};
   EXPECT_EQ(boss->Call("Update", b).ToSingle(), 0);
   EXPECT_EQ(Err(boss), 10000016);
 }
@@ -166,7 +166,7 @@ TEST_P(Users, UpdatePSWOwnPasswordOrTheUpdateRight) {
     }
   }
   auto u = Make("Kernwal.cUsers", "temp");
-  Args bad{Variant("temp"), Variant(Items({"PSW", "EDITBY"})), Variant(Items({Variant("x")}))};
+  Args bad{Variant("temp"), Variant(Names({"PSW", "EDITBY"})), Variant(Values({Variant("x")}))};
   EXPECT_EQ(u->Call("UpdatePSW", bad).ToSingle(), 0);
   EXPECT_EQ(Err(u), 10000002);
 }
