@@ -30,10 +30,18 @@ constexpr size_t kSplitCacheSize = 4096;
 
 [[noreturn]] void RaiseSqlite(sqlite3* db, int rc, bool preparing) {
   const int primary = rc & 0xff;
+  const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   int32_t number = kDbOther;
-  if (primary == SQLITE_CONSTRAINT) number = kDbConstraint;
-  else if (primary == SQLITE_ERROR && preparing) number = kDbSyntax;
-  Raise(number, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  if (primary == SQLITE_CONSTRAINT) {
+    number = kDbConstraint;
+  } else if (primary == SQLITE_ERROR) {
+    // A cached statement is prepared again when it runs after the schema
+    // changed: an unknown table or column then shows while stepping, and
+    // must carry the same number as when it shows while preparing.
+    const bool names = text.rfind("no such ", 0) == 0 || text.find("syntax error") != std::string::npos;
+    if (preparing || names) number = kDbSyntax;
+  }
+  Raise(number, text);
 }
 
 bool BlankTail(const char* tail) {

@@ -66,6 +66,12 @@ TEST_P(ConnectionTest, EngineErrorsCarryStableNumbers) {
   Insert(*cn, "A");
   ExpectError([&] { Insert(*cn, "A"); }, kDbConstraint);
   ExpectError([&] { cn->Execute("Insert Into PARTS (PARTNM) Values ('no key')"); }, kDbConstraint);
+  // A statement that ran before and meets a dropped table gets the same
+  // number as a new one.
+  cn->Execute("Create Table GONE (K Integer)");
+  cn->Execute("Select * From GONE Where K=1");
+  cn->Execute("Drop Table GONE");
+  ExpectError([&] { cn->Execute("Select * From GONE Where K=2"); }, kDbSyntax);
   // The engine's own text comes through.
   try {
     cn->Execute("Select * From NOSUCHTABLE");
