@@ -23,8 +23,9 @@ const std::vector<std::string_view>& ProgramCodes();
 // Writes the administrator (user row and rights rows) in one transaction on
 // `cn`, and returns true. Writes nothing and returns false when a user with
 // the key exists already. Raises erp::RuntimeError when the password is
-// empty or has blanks at either end (the sign-on could never match it), when
-// another user holds the login name, or when the database refuses a row.
+// empty or has blanks at either end (EnSecret stores passwords without them,
+// so such a password could not be set again), when another user holds the
+// login name, or when the database refuses a row.
 bool CreateAdministrator(data::Connection& cn, const std::string& admin_key, const std::string& login,
                          const std::string& password);
 

@@ -125,7 +125,8 @@ float CPowerCheck::PowerCheck(const std::string& program_code) {
              "Where USERALL.UserID=" + vb::Quote(user_id_) + " And POWERDT.ProgNo=" + vb::Quote(program_code),
              cn, data::adOpenStatic, data::adLockReadOnly, data::adCmdUnspecified);
     if (rs->EOF()) {
-      err_.Set(kMsgPowerLimited, obj_lang->Get("Msg10000016").ToString());
+      // objLang is public: a client may have set it to Nothing meanwhile.
+      err_.Set(kMsgPowerLimited, Variant(obj_lang).ToObject()->Get("Msg10000016").ToString());
     } else {
       rs->MoveLast();
       rs->MoveFirst();

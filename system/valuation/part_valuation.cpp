@@ -109,22 +109,28 @@ double AveragePrice(const std::string& part, const std::string& close, const std
   return total_qty > 0 ? total_price / total_qty : 0;
 }
 
-// The close line of a part at a date: its UPRICE and QTY, or nothing.
+// The close line of a part at a date: its UPRICE, and its QTY when
+// `with_qty` (only the blend with the previous close needs the quantity), or
+// nothing.
 struct CloseLine {
   bool found = false;
   Variant uprice, qty;
 };
-CloseLine CloseLineAt(const ConnectionPtr& cn, const std::string& part, const std::string& date_literal) {
+CloseLine CloseLineAt(const ConnectionPtr& cn, const std::string& part, const std::string& date_literal,
+                      bool with_qty) {
+  const char* columns = with_qty ? "Select STKTRANDT.PARTNO,STKTRANDT.QTY,STKTRANDT.UPRICE  FROM "
+                                 : "Select STKTRANDT.PARTNO,STKTRANDT.UPRICE  FROM ";
   auto rs = Query(cn,
-                  "Select STKTRANDT.PARTNO,STKTRANDT.QTY,STKTRANDT.UPRICE  FROM STKTRANDT INNER JOIN STKTRANHD On "
-                  "STKTRANDT.TRANNO=STKTRANHD.TRANNO  Where  TRANTYPE='STKCLOSEALL' AND STKTRANHD.TRANDT=" +
+                  std::string(columns) +
+                      "STKTRANDT INNER JOIN STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO  Where  "
+                      "TRANTYPE='STKCLOSEALL' AND STKTRANHD.TRANDT=" +
                       date_literal + " AND STKTRANDT.PARTNO=" + vb::Quote(part),
                   data::adUseServer);
   CloseLine line;
   if (!rs->EOF()) {
     line.found = true;
     line.uprice = rs->Field("UPRICE").Value();
-    line.qty = rs->Field("QTY").Value();
+    if (with_qty) line.qty = rs->Field("QTY").Value();
   }
   rs->Close();
   return line;
@@ -147,7 +153,7 @@ std::string PathText(const std::vector<std::string>& path, const std::string& ag
 double PartCost(const std::string& part, const std::string& close, const std::string& previous, double close_qty,
                 const ConnectionPtr& cn, std::vector<std::string>& path) {
   // A part whose close line is written already is valued by it.
-  if (CloseLine done = CloseLineAt(cn, part, close); done.found) return done.uprice.ToDouble();
+  if (CloseLine done = CloseLineAt(cn, part, close, false); done.found) return done.uprice.ToDouble();
 
   for (const auto& above : path)
     if (vb::IEquals(above, part))
@@ -202,7 +208,7 @@ double PartCost(const std::string& part, const std::string& close, const std::st
     if (routing > 0) total += routing;
   }
 
-  const CloseLine before = CloseLineAt(cn, part, previous);
+  const CloseLine before = CloseLineAt(cn, part, previous, true);
   if (!before.found) return total;
   const double p = before.uprice.ToDouble(), q = before.qty.ToDouble();
   if (!(p > 0) || !(q > 0)) return total;

@@ -89,6 +89,14 @@ TEST_P(CategoryColor, UpdateRightsAndOwnerRule) {
         EXPECT_EQ(NameOf(l, c.key).ToString(), c.name_after);
       }
     }
+    // Delete by the owner rule: the same rows pass, on the connection that
+    // the owner query opened.
+    for (auto& c : cases) {
+      SCOPED_TRACE(std::string("Delete ") + c.key);
+      EXPECT_EQ(o->Call("Delete", {Variant(c.key)}).ToSingle(), c.result);
+      EXPECT_EQ(Err(o), c.err);
+      EXPECT_EQ(NameOf(l, c.key).IsNull(), c.result == 100);
+    }
     // The count check comes before any right or database access.
     auto nobody = Make(l.progid, "u2");
     EXPECT_EQ(Write(nobody, "Update", "A", Names({l.name, "ADDBY"}), Values({Variant("y")})), 0);

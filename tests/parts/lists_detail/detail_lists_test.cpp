@@ -177,14 +177,21 @@ TEST_P(DetailLists, UpdateFindsTheSnItemExactly) {
     std::shared_ptr<Collection> names, values;
     float result;
     const char* after;
+    float err;
   } cases[] = {
-      {"no SN item", Names({"NOTES"}), Values({Variant("x")}), 100, "1:L1 2:x 3:L3"},
+      {"no SN item", Names({"NOTES"}), Values({Variant("x")}), 100, "1:L1 2:x 3:L3", 0},
       {"lower-case sn is a plain column", Names({"sn", "NOTES"}), Values({Variant(2), Variant("x")}), 100,
-       "1:L1 2:x 3:L3"},
-      {"SN 0 is written in place", Names({"SN", "NOTES"}), Values({Variant(0), Variant("x")}), 100, "0:x 1:L1 3:L3"},
-      {"SN that reads as no number", Names({"SN"}), Values({Variant("two")}), 0, "1:L1 2:L2 3:L3"},
-      {"names and values differ in count", Names({"SN", "NOTES"}), Values({Variant(1)}), 0, "1:L1 2:L2 3:L3"},
-      {"no names", Names({}), Values({}), 0, "1:L1 2:L2 3:L3"},
+       "1:L1 2:x 3:L3", 0},
+      {"SN 0 is written in place", Names({"SN", "NOTES"}), Values({Variant(0), Variant("x")}), 100, "0:x 1:L1 3:L3",
+       0},
+      // A conversion that fails reports its own error.
+      {"SN that reads as no number", Names({"SN"}), Values({Variant("two")}), 0, "1:L1 2:L2 3:L3",
+       static_cast<float>(kErrTypeMismatch)},
+      {"SN beyond a 32-bit number", Names({"SN"}), Values({Variant(3e9)}), 0, "1:L1 2:L2 3:L3",
+       static_cast<float>(kErrOverflow)},
+      {"names and values differ in count", Names({"SN", "NOTES"}), Values({Variant(1)}), 0, "1:L1 2:L2 3:L3",
+       10000002},
+      {"no names", Names({}), Values({}), 0, "1:L1 2:L2 3:L3", 10000002},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,6 +199,7 @@ TEST_P(DetailLists, UpdateFindsTheSnItemExactly) {
     Lines("PARTQCNOTE", "P1", {1, 2, 3});
     EXPECT_EQ(Update(o, "P1", 2, c.names, c.values), c.result);
     EXPECT_EQ(State("PARTQCNOTE", "P1"), c.after);
+    EXPECT_EQ(Err(o), c.err);
   }
   EXPECT_EQ(Err(o), 10000002);
 }

@@ -74,6 +74,20 @@ TEST_P(ReplaceRef, ReplacementMarkFollowsTheRows) {
   EXPECT_EQ(RplInsert(o, "A", "NOLINE", "R1"), 100);
   EXPECT_EQ(RplMark(), Variant(""));
   EXPECT_EQ(Scalar("Select Count(*) From ASSMBOM").ToLong(), 1);
+
+  // Keys with a quote match the stored keys in every statement.
+  Line("O'NEIL", "C");
+  auto mark = [&] { return Scalar("Select RPLSTATUS From ASSMBOM Where ASSMNO='O''NEIL'"); };
+  EXPECT_EQ(RplInsert(o, "O'NEIL", "C", "O'NEIL"), 100);
+  EXPECT_EQ(mark().ToString(), "*");
+  Args upd{Variant("O'NEIL"), Variant("C"), Variant("O'NEIL"), Variant(Names({"NOTES"})),
+           Variant(Values({Variant("edited")}))};
+  EXPECT_EQ(o->Call("Update", upd).ToSingle(), 100);
+  EXPECT_EQ(Scalar("Select NOTES From AMBOMRPL Where ASSMNO='O''NEIL'").ToString(), "edited");
+  Args quoted = RplKeys("O'NEIL", "C", "O'NEIL");
+  EXPECT_EQ(RplDelete(o, quoted), 100);
+  EXPECT_EQ(mark(), Variant(""));
+  EXPECT_EQ(Scalar("Select Count(*) From AMBOMRPL Where ASSMNO='O''NEIL'").ToLong(), 0);
 }
 
 TEST_P(ReplaceRef, ReferenceMarkFollowsTheRowsOfThePart) {
@@ -164,6 +178,12 @@ TEST_P(ReplaceRef, OwnerRuleForUpdateAndDelete) {
       if (!rpl) upd.values[2] = Variant(Names({"EDITBY"}));
       EXPECT_EQ(o->Call("Update", upd).ToSingle(), c.result);
       EXPECT_EQ(Err(o), c.result ? 0 : 10000016);
+      if (std::string(c.who) == "MINE") {  // the owner's write landed
+        EXPECT_EQ(Scalar(rpl ? "Select NOTES From AMBOMRPL Where PARTNO='MINE'"
+                             : "Select EDITBY From PARTREF Where REFNO='MINE'")
+                      .ToString(),
+                  "edited");
+      }
       EXPECT_EQ(o->Call("Delete", keys).ToSingle(), c.result);
       EXPECT_EQ(Err(o), c.result ? 0 : 10000016);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "parts_db.h"
 
@@ -95,6 +96,25 @@ TEST_P(Copy, WithoutACopyOrWithNothingToCopy) {
   // A part number that is another part's UPC is free.
   Sql("Update PARTS Set UPC='U1' Where PARTNO='C2'");
   EXPECT_EQ(InsertPart(parts, "U1", Variant::Missing()), 100);
+  // The collections are not counted here: the statement builder refuses a
+  // name the table lacks, or a name without a value, and nothing is copied.
+  struct Bad {
+    std::vector<const char*> names;
+    std::vector<Variant> values;
+  } bad[] = {
+      {{"PARTNO", "NOSUCHCOL"}, {Variant("N"), Variant(1)}},
+      {{"PARTNO", "PARTNM"}, {Variant("N")}},
+  };
+  for (const auto& b : bad) {
+    auto names = Collection::New();
+    for (const char* n : b.names) names->Add(Variant(n));
+    auto values = Collection::New();
+    for (const Variant& v : b.values) values->Add(v);
+    Args a{Variant("N"), Variant(""), Variant(names), Variant(values), Variant("S")};
+    EXPECT_EQ(parts->Call("Insert", a).ToSingle(), 0) << b.names.back();
+    EXPECT_NE(Err(parts), 0) << b.names.back();
+    EXPECT_EQ(RowsOfN(), 0) << b.names.back();
+  }
   // Without the insert right nothing is written.
   auto other = Make("Brisel.CParts", "u2");
   EXPECT_EQ(InsertPart(other, "N9", Variant("S")), 0);
@@ -165,6 +185,34 @@ TEST_P(Copy, TheAdderComesFromTheCollectionsAndTheStampsFromTheDatabaseKind) {
     const double age_days = vb::Now().serial - added.ToDate().serial;
     EXPECT_LT(std::abs(age_days), 1.0 / 24) << no;
   }
+}
+
+TEST_P(Copy, PartNumbersWithQuotes) {
+  // Every statement of the copy, the imports, the nesting check and Delete
+  // takes such numbers as literals.
+  for (const char* p : {"O'S", "O'T", "O'C"}) Part(p);
+  Line("O'S", "O'C", 3);
+  Line("O'C", "C1");
+  Sql("Insert Into PROUTES (PARTNO, SN, ROUTENO, ROUTENM, UQTY, UPRICEP) Values ('O''S', 10, 'R', 'cut', 1, 1)");
+  Sql("Insert Into PARTSNOTE (PARTNO, SN, NOTES) Values ('O''S', 1, 'it''s')");
+  auto parts = Make("Brisel.CParts");
+  EXPECT_EQ(InsertPart(parts, "O'N", Variant("O'S")), 100) << Desc(parts);
+  EXPECT_EQ(Rows("Select ASSMNO, PARTNO, ENGQTY From ASSMBOM Where ASSMNO='O''N'"), "O'N|O'C|3\n");
+  EXPECT_EQ(Count("PROUTES", "PARTNO='O''N'"), 1);
+  EXPECT_EQ(Rows("Select NOTES From PARTSNOTE Where PARTNO='O''N'"), "it's\n");
+  for (const char* op : {"ImportBOM", "ImportPRoute", "ImportPartNote"}) {
+    Args a{Variant("O'T"), Variant("O'S")};
+    EXPECT_TRUE(parts->Call(op, a).ToBool()) << op << ": " << Desc(parts);
+  }
+  EXPECT_EQ(Count("ASSMBOM", "ASSMNO='O''T'") + Count("PROUTES", "PARTNO='O''T'") +
+                Count("PARTSNOTE", "PARTNO='O''T'"),
+            3);
+  // C1 -> O'N would close a loop through O'C.
+  Args nested{Variant("C1"), Variant("O'N"), Variant(cn_)};
+  EXPECT_EQ(Make("Brisel.CASSMBOM")->Call("ValidNested", nested).ToSingle(), 1);
+  Args d{Variant("O'N"), Variant("")};
+  EXPECT_EQ(parts->Call("Delete", d).ToSingle(), 100) << Desc(parts);
+  EXPECT_EQ(RowsOfN() + Count("PARTS", "PARTNO='O''N'") + Count("ASSMBOM", "ASSMNO='O''N'"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, Copy, test::Backends(), test::BackendName);

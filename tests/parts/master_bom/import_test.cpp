@@ -132,6 +132,7 @@ TEST_P(Import, ARowThatCannotBeImportedFailsTheWholeImport) {
       {"Null quantity", "ImportPRoute", [&] { Sql("Update PROUTES Set UPRICEP=Null Where PARTNO='S' And SN=30"); },
        [&] { Sql("Update PROUTES Set UPRICEP=5 Where PARTNO='S' And SN=30"); }, kErrInvalidNull},
   };
+  const std::string keys_before = Rows("Select KEYID, MYEAR, MMONTH From TABLEKEY Where TABLENM='PROUTES'");
   for (const auto& c : cases) {
     c.set_up();
     EXPECT_FALSE(Run(c.op, "T", "S")) << c.name;
@@ -143,6 +144,8 @@ TEST_P(Import, ARowThatCannotBeImportedFailsTheWholeImport) {
         << c.name;
   }
   EXPECT_EQ(Desc(parts_), "Invalid use of Null in column UPRICEP");
+  // The step that could not be written drew no route number.
+  EXPECT_EQ(Rows("Select KEYID, MYEAR, MMONTH From TABLEKEY Where TABLENM='PROUTES'"), keys_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, Import, test::Backends(), test::BackendName);

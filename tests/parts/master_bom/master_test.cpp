@@ -1,5 +1,7 @@
 // The part master's Read, Update and Delete with its lock check and
 // cascade, the unit list, and the BOM line's Read and Delete.
+#include <vector>
+
 #include "parts_db.h"
 
 namespace parts_test {
@@ -9,6 +11,7 @@ class Master : public PartsDb {};
 
 TEST_P(Master, ReadByNumberOrUpc) {
   Part("P1", ", UPC", ", 'U-1'");
+  Part("NU");  // a Null UPC matches no key
   auto parts = Make("Brisel.CParts");
   struct Case {
     const char* key;
@@ -27,6 +30,14 @@ TEST_P(Master, ReadByNumberOrUpc) {
       EXPECT_EQ(values->Item(Variant(2)).ToString(), "P1");
     }
   }
+  // The empty text finds a part whose UPC is the empty text.
+  Part("E", ", UPC", ", ''");
+  auto names = Collection::New();
+  Args a{Variant(""), Variant(names), Variant(Collection::New())};
+  EXPECT_EQ(parts->Call("Read", a).ToSingle(), 100);
+  EXPECT_EQ(Err(parts), 0);
+  ASSERT_EQ(names->Count(), 21);
+  EXPECT_EQ(AsCollection(a.values[2])->Item(Variant(1)).ToString(), "E");
 }
 
 TEST_P(Master, UpdateUpperCasesTheStatusWord) {
@@ -54,6 +65,46 @@ TEST_P(Master, UpdateUpperCasesTheStatusWord) {
   Args bad{Variant("P1"), Variant(""), Variant(""), Variant(Collection::New()), Variant(Collection::New())};
   EXPECT_EQ(parts->Call("Update", bad).ToSingle(), 0);
   EXPECT_EQ(Err(parts), 10000002);
+}
+
+TEST_P(Master, StatusWordsTestTheirOwnRightWithoutTheOwnerRule) {
+  Part("MINE");
+  Part("THEIRS");
+  Sql("Insert Into PARTS (PARTNO, PARTNM) Values ('NOBODY', 'n')");  // ADDBY Null
+  AddUser("H4", "u4");
+  AddUser("H5", "u5");
+  Sql("Update PARTS Set ADDBY='u3' Where PARTNO='MINE'");
+  Grant("H3", "ENG001PARTP", "01000000");  // owner flag only
+  Grant("H4", "ENG001PARTP", "00001000");  // approve only
+  Grant("H5", "ENG001PARTP", "00000001");  // unapprove only
+  struct Case {
+    const char* part;
+    const char* word;
+    float result;
+  };
+  // One object per user, each run to its end before the next one's first
+  // call hands the shared rights object another user.
+  struct User {
+    const char* id;
+    std::vector<Case> cases;
+  } users[] = {
+      {"u3",
+       {{"MINE", "", 100}, {"MINE", "other", 100}, {"NOBODY", "", 100}, {"NONE", "", 100}, {"THEIRS", "", 0},
+        {"MINE", "approved", 0}, {"MINE", "Finished", 0}}},
+      {"u4", {{"THEIRS", "Approved", 100}, {"THEIRS", "unapproved", 0}, {"THEIRS", "cancel", 0}, {"THEIRS", "", 0}}},
+      {"u5", {{"THEIRS", "UnApproved", 100}, {"THEIRS", "APPROVED", 0}, {"THEIRS", "finished", 0}}},
+  };
+  for (const auto& u : users) {
+    auto parts = Make("Brisel.CParts", u.id);
+    for (const auto& c : u.cases) {
+      const std::string what = std::string(u.id) + " " + c.part + " '" + c.word + "'";
+      Args a{Variant(c.part), Variant(""), Variant(c.word), Variant(Names({"PARTNM"})), Variant(Values({Variant(what)}))};
+      EXPECT_EQ(parts->Call("Update", a).ToSingle(), c.result) << what;
+      EXPECT_EQ(Err(parts), c.result ? 0 : 10000016) << what;
+      EXPECT_EQ(Count("PARTS", "PARTNM=" + vb::Quote(what)), c.result && std::string(c.part) != "NONE" ? 1 : 0)
+          << what;
+    }
+  }
 }
 
 TEST_P(Master, DeleteTakesTheDependentRowsAlong) {
@@ -197,6 +248,34 @@ TEST_P(Master, BomLineReadUpdateAndDelete) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, Master, test::Backends(), test::BackendName);
+
+// The dispatch interfaces of the part master, the unit list and the BOM:
+// their members in interface order, as the client binds them.
+TEST(MasterMembers, InInterfaceOrder) {
+  const std::vector<std::string> contract = {"Language", "SystemDatabase", "ErrNumber", "ErrDescription", "UserID",
+                                             "ConnectionString"};
+  auto with = [&](std::initializer_list<const char*> ops) {
+    std::vector<std::string> all = contract;
+    all.insert(all.end(), ops.begin(), ops.end());
+    return all;
+  };
+  struct Case {
+    const char* progid;
+    std::vector<std::string> members;
+  } cases[] = {
+      {"Brisel.CParts", with({"Read", "Update", "Insert", "ImportBOM", "ImportPRoute", "ImportPartNote",
+                              "ImportPartQCStandard", "Delete"})},
+      {"Brisel.CUnits", with({"Read", "Update", "Insert", "Delete"})},
+      {"Brisel.CASSMBOM", with({"Read", "Update", "Insert", "ValidNested", "Delete", "URateRead", "URateInsert",
+                                "URATEUpdate", "URateDelete"})},
+  };
+  for (const auto& c : cases) {
+    auto o = CreateObject(c.progid);
+    std::vector<std::string> names;
+    for (const auto& m : o->Members()->members()) names.push_back(m.name);
+    EXPECT_EQ(names, c.members) << c.progid;
+  }
+}
 
 }  // namespace
 }  // namespace parts_test

@@ -115,6 +115,15 @@ TEST_P(Nesting, LinesThatAlreadyLoopEndTheCheck) {
   Args a{Variant("A"), Variant("X"), Variant(Names({"ASSMNO", "PARTNO"})), Variant(Values({Variant("A"), Variant("X")}))};
   EXPECT_EQ(bom->Call("Insert", a).ToSingle(), 0);
   EXPECT_EQ(Err(bom), 10000015);
+  // A line that exists is reported as existing before any check, also when
+  // it nests.
+  for (const char* p : {"W", "Y"}) Part(p);
+  for (auto [assm, comp] : {std::pair{"W", "W"}, std::pair{"X", "Y"}}) {
+    Args dup{Variant(assm), Variant(comp), Variant(Names({"ASSMNO", "PARTNO"})),
+             Variant(Values({Variant(assm), Variant(comp)}))};
+    EXPECT_EQ(bom->Call("Insert", dup).ToSingle(), 0) << assm << "->" << comp;
+    EXPECT_EQ(Err(bom), 10000004) << assm << "->" << comp;
+  }
 }
 
 TEST_P(Nesting, AFailedCheckIsReportedAsItsError) {

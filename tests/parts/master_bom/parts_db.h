@@ -35,8 +35,8 @@ class PartsDb : public test::BusinessDb {
   }
 
   void Part(const std::string& no, const std::string& extra_cols = "", const std::string& extra_vals = "") {
-    Sql("Insert Into PARTS (PARTNO, PARTNM, ADDBY" + extra_cols + ") Values (" + vb::Quote(no) + ", 'name of " +
-        no + "', 'u1'" + extra_vals + ")");
+    Sql("Insert Into PARTS (PARTNO, PARTNM, ADDBY" + extra_cols + ") Values (" + vb::Quote(no) + ", " +
+        vb::Quote("name of " + no) + ", 'u1'" + extra_vals + ")");
   }
   void Line(const std::string& assm, const std::string& comp, double qty = 1) {
     Sql("Insert Into ASSMBOM (ASSMNO, PARTNO, ENGQTY, WSRATE, URATE, ENGUNIT) Values (" + vb::Quote(assm) + "," +

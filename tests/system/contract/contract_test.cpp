@@ -40,6 +40,23 @@ class CStatusDoc : public contract::TableClass<CStatusDoc> {
   static void Describe(ClassBuilder<CStatusDoc>& b) { DescribeTable(b); }
 };
 
+// A class whose Delete runs two statements, the second of which fails (its
+// table does not exist), under each way of trapping the transaction.
+template <contract::DeleteTrap Trap>
+class CTwoDeletes : public contract::TableClass<CTwoDeletes<Trap>> {
+ public:
+  static const contract::TableDef& Def() {
+    static const contract::TableDef d = [] {
+      auto t = contract::OneKeyTable("CTwoDeletes", "CURRENCYS", "CURRENCYNM", "cNo", "SYS0044");
+      t.deletes = {"Delete From CURRENCYS Where CURRENCYNM='{0}'", "Delete From NO_SUCH_TABLE Where K='{0}'"};
+      t.delete_trap = Trap;
+      return t;
+    }();
+    return d;
+  }
+  static void Describe(ClassBuilder<CTwoDeletes>& b) { CTwoDeletes::DescribeTable(b); }
+};
+
 class Contract : public test::BusinessDb {
  protected:
   void SetUp() override {
@@ -151,6 +168,58 @@ TEST_P(Contract, DatabaseErrorInsideDelete) {
   EXPECT_EQ(cur->Call("Delete", {Variant("USD")}).ToSingle(), 0);
   EXPECT_EQ(Err(cur), static_cast<float>(data::kDbSyntax));
   EXPECT_FALSE(Desc(cur).empty());
+}
+
+// A failing statement inside Delete: the statements before it are undone
+// unless the class runs them without a transaction; the error is reported
+// in every case and the connection is let go (the table is usable again).
+TEST_P(Contract, FailureInsideDeleteByTrap) {
+  using contract::DeleteTrap;
+  RegisterClass<CTwoDeletes<DeleteTrap::Rollback>>("Test.CDelRollback");
+  RegisterClass<CTwoDeletes<DeleteTrap::LateRollback>>("Test.CDelLate");
+  RegisterClass<CTwoDeletes<DeleteTrap::NoRollback>>("Test.CDelNoRollback");
+  RegisterClass<CTwoDeletes<DeleteTrap::NoTransaction>>("Test.CDelNoTransaction");
+  Grant("H1", "SYS0044", "11110000");
+  struct Case { const char* progid; int rows_left; } cases[] = {
+      {"Test.CDelRollback", 1}, {"Test.CDelLate", 1}, {"Test.CDelNoRollback", 1}, {"Test.CDelNoTransaction", 0},
+  };
+  for (auto& c : cases) {
+    Sql("Delete From CURRENCYS");
+    Sql("Insert Into CURRENCYS (CURRENCYNM, ADDBY) Values ('US''D', 'u1')");
+    auto o = Make(c.progid, "u1");
+    EXPECT_EQ(o->Call("Delete", {Variant("US'D")}).ToSingle(), 0) << c.progid;
+    EXPECT_EQ(Err(o), static_cast<float>(data::kDbSyntax)) << c.progid;
+    EXPECT_FALSE(Desc(o).empty()) << c.progid;
+    EXPECT_EQ(Count("CURRENCYS"), c.rows_left) << c.progid;
+    Sql("Update CURRENCYS Set EDITBY='x'");  // no lock left behind
+  }
+}
+
+// A key holding a single quote is found and written like any other key, by
+// the owner rule, the existence query, the update and the delete.
+TEST_P(Contract, KeyWithAQuote) {
+  Grant("H1", "SYS0044", "01000000");  // insert/owner only: updates and deletes go through the owner rule
+  auto cur = Make("Kernwal.CCurrency", "u1");
+  Args ins{Variant("O'NEIL"), Variant(Names({"CURRENCYNM", "ADDBY"})), Variant(Values({Variant("O'NEIL"), Variant("u1")}))};
+  EXPECT_EQ(cur->Call("Insert", ins).ToSingle(), 100);
+  EXPECT_EQ(cur->Call("Insert", ins).ToSingle(), 0);
+  EXPECT_EQ(Err(cur), 10000004);
+  Args upd{Variant("O'NEIL"), Variant(Names({"EDITBY"})), Variant(Values({Variant("it's")}))};
+  EXPECT_EQ(cur->Call("Update", upd).ToSingle(), 100);
+  EXPECT_EQ(Err(cur), 0);
+  EXPECT_EQ(Scalar("Select EDITBY From CURRENCYS Where CURRENCYNM='O''NEIL'").ToString(), "it's");
+  Sql("Update CURRENCYS Set ADDBY='u2'");
+  EXPECT_EQ(cur->Call("Update", upd).ToSingle(), 0);  // the owner query found the row
+  EXPECT_EQ(Err(cur), 10000016);
+  EXPECT_EQ(cur->Call("Delete", {Variant("O'NEIL")}).ToSingle(), 0);
+  EXPECT_EQ(Err(cur), 10000016);
+  Sql("Update CURRENCYS Set ADDBY='u1 '");
+  Sql("Insert Into CURATE (CURRENCYNM, INUREDT, EXRATE) Values ('O''NEIL', '2024/01/01', 7)");
+  EXPECT_EQ(cur->Call("Delete", {Variant("O'NEIL")}).ToSingle(), 0);
+  EXPECT_EQ(Err(cur), 10000113);
+  Sql("Delete From CURATE");
+  EXPECT_EQ(cur->Call("Delete", {Variant("O'NEIL")}).ToSingle(), 100);
+  EXPECT_EQ(Count("CURRENCYS"), 0);
 }
 
 TEST_P(Contract, SharedObjectsFollowTheLastFirstCall) {

@@ -156,6 +156,14 @@ TEST_P(PowerCheckTest, RefusalTextInTheLanguageOfTheFirstCheck) {
   p->Let("objLang", Variant(chinese));
   Check(p, "NOPE");
   EXPECT_EQ(p->Get("ErrDescription").ToString(), "权限限制，不可用!");
+
+  // With objLang set to Nothing the refusal text cannot be read: the check
+  // fails with the error for a missing object and every flag 0.
+  p->Let("objLang", Variant(ObjectPtr()));
+  EXPECT_EQ(Check(p, "NOPE"), 0);
+  EXPECT_EQ(p->Get("ErrNumber").ToSingle(), static_cast<float>(kErrObjectNotSet));
+  EXPECT_EQ(p->Get("ErrDescription").ToString(), ErrorText(kErrObjectNotSet));
+  EXPECT_EQ(Flags(p), "000000000");
 }
 
 // When its catalog class cannot be created the check fails with every flag

@@ -185,7 +185,13 @@ TEST_P(StatusCaption, TooFewPanels) {
   sys->Call("GetStatusCaption", {Variant(bar), Variant("Approved"), Variant("u1"), Variant(""), Variant(int16_t{1})});
   EXPECT_EQ(bar->text(3), "Approve_By");
   EXPECT_EQ(Err(sys), kErrSubscript);
-  EXPECT_FALSE(Desc(sys).empty());
+  const std::string failure = Desc(sys);
+  EXPECT_FALSE(failure.empty());
+  // A later call resets the number only; the text of the failure stays.
+  sys->Call("GetStatusCaption", {Variant(std::make_shared<ui::MemoryStatusBar>(6)), Variant("Approved"),
+                                 Variant("u1"), Variant(""), Variant(int16_t{1})});
+  EXPECT_EQ(Err(sys), 0);
+  EXPECT_EQ(Desc(sys), failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, GridFormatting, test::Backends(), test::BackendName);

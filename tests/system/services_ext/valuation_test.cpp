@@ -203,6 +203,9 @@ TEST_P(Valuation, LastCloseUprice) {
   }
   EXPECT_EQ(Call(sys, "GetLastCloseUprice", {Variant("P"), Variant("2004-02-30 or 1=1")}), 0);
   EXPECT_EQ(Err(sys), kErrTypeMismatch);
+  // It clears no error: a good call leaves the last failure in place.
+  EXPECT_DOUBLE_EQ(Call(sys, "GetLastCloseUprice", {Variant("P"), Variant("2004/02/15")}), 2.5);
+  EXPECT_EQ(Err(sys), kErrTypeMismatch);
 }
 
 TEST_P(Valuation, LastPurchasePriceInTheBaseCurrency) {
@@ -384,6 +387,18 @@ TEST_P(Valuation, ACycleEndsAtAClosedPart) {
   auto sys = MakeSystem();
   EXPECT_DOUBLE_EQ(PartCost(sys, "A", 10), 3.0);
   EXPECT_EQ(Err(sys), 0);
+}
+
+// A part already closed is valued from its close line's price alone: the
+// query asks for no quantity, so stock lines without one serve.
+TEST_P(Valuation, AClosedPartNeedsOnlyItsClosePrice) {
+  Sql("DROP TABLE STKTRANDT");
+  Sql("CREATE TABLE STKTRANDT (TRANNO VARCHAR(20), PARTNO VARCHAR(20), UPRICE FLOAT, REFERENCE VARCHAR(20))");
+  Head("CL", "STKCLOSEALL", 1, "2004/02/29");
+  Sql("Insert Into STKTRANDT (TRANNO, PARTNO, UPRICE) Values ('CL', 'A', 9.5)");
+  auto sys = MakeSystem();
+  EXPECT_DOUBLE_EQ(PartCost(sys, "A", 10), 9.5);
+  EXPECT_EQ(Err(sys), 0) << Desc(sys);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, Valuation, test::Backends(), test::BackendName);

@@ -87,6 +87,30 @@ TEST_P(Company, FriendCompanyInUseByARate) {
   EXPECT_EQ(Count("FRIENDCOMP"), 0);
 }
 
+TEST_P(Company, RefusedInsertWhenTheRightsQueryFails) {
+  // Without POWERDT the rights query fails: the payment terms pass its
+  // database error on, the other two report 10000016.
+  Sql("Drop Table POWERDT");
+  struct Case { const char* progid; const char* key; bool copies; } cases[] = {
+      {"Kernwal.CCompInfo", "COMPANYID", false},
+      {"Kernwal.CFriendComp", "COMPANYNO", false},
+      {"Kernwal.CPayments", "PAYMENTNM", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.progid);
+    auto o = Make(c.progid, "u1");
+    EXPECT_EQ(Call(o, "Insert", "K1", c.key, "K1"), 0);
+    if (c.copies) {
+      EXPECT_NE(Err(o), 0);
+      EXPECT_NE(Err(o), 10000016);
+      EXPECT_NE(vb::UCase(Desc(o)).find("POWERDT"), std::string::npos) << Desc(o);
+    } else {
+      EXPECT_EQ(Err(o), 10000016);
+    }
+  }
+  EXPECT_EQ(Count("COMPINFO") + Count("FRIENDCOMP") + Count("PAYMENTS"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, Company, test::Backends(), test::BackendName);
 
 }  // namespace

@@ -105,6 +105,17 @@ TEST_P(CuRate, InsertAndUpdate) {
   EXPECT_EQ(Err(owner), 10000016);
   EXPECT_EQ(Read(owner, "USD", Variant("2024/01/01")), 6.5);
   EXPECT_EQ(Read(owner, "USD", Variant("2024/03/01")), 7.3);
+
+  // Delete by the owner rule as well: u1's own rate goes, u2's stays.
+  Sql("Delete From POWERDT Where HDUSERID='H1'");
+  Grant("H1", "SYS0044", "01000000");
+  auto deleter = Make("Kernwal.CCuRate", "u1");
+  Variant cur("USD");
+  EXPECT_EQ(Delete(deleter, cur, Variant("2024/03/01")), 0);
+  EXPECT_EQ(Err(deleter), 10000016);
+  EXPECT_EQ(Delete(deleter, cur, Variant("2024/01/01")), 100);
+  EXPECT_EQ(Read(deleter, "USD", Variant("2024/01/01")), -1);
+  EXPECT_EQ(Read(deleter, "USD", Variant("2024/03/01")), 7.3);
 }
 
 TEST_P(CuRate, DeleteAgainstTheCloses) {

@@ -51,6 +51,14 @@ TEST_P(Dept, InsertRefusedWritesNothing) {
     EXPECT_EQ(Err(d), 10000016) << user;
   }
   EXPECT_EQ(Count("DEPARTS") + Count("DEPTBO"), 0);
+  // A rights query that fails: its database error is passed on.
+  Sql("Drop Table POWERDT");
+  auto d = Make("Kernwal.CDept", "u1");
+  EXPECT_EQ(Insert(d, "A", Variant("P")), 0);
+  EXPECT_NE(Err(d), 0);
+  EXPECT_NE(Err(d), 10000016);
+  EXPECT_NE(vb::UCase(Desc(d)).find("POWERDT"), std::string::npos) << Desc(d);
+  EXPECT_EQ(Count("DEPARTS") + Count("DEPTBO"), 0);
 }
 
 TEST_P(Dept, InsertIsOneTransaction) {

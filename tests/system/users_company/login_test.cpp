@@ -157,6 +157,10 @@ TEST_P(Login, EnSecretOfNothingChangesNothing) {
   // A success leaves the error of the call before, too.
   Hash("y");
   EXPECT_EQ(Err(sys_), before);
+  Args old{Variant("0001j1k000")};
+  EXPECT_EQ(sys_->Call("UnSecret", old).ToSingle(), 100);
+  EXPECT_EQ(old.values[0].ToString(), "ab");
+  EXPECT_EQ(Err(sys_), before);
 }
 
 TEST_P(Login, UnSecretDeciphersOldTextsOnly) {

@@ -123,6 +123,11 @@ TEST_P(Users, UpdateByInternalKey) {
   Args b{Variant("H3"), Variant(Names({"DEPTNO"})), Variant(Values({Variant("D9")}))};
   EXPECT_EQ(boss->Call("Update", b).ToSingle(), 0);
   EXPECT_EQ(Err(boss), 10000016);
+  // A key without a row: the owner rule does not refuse, nothing changes.
+  Args none{Variant("NOPE"), Variant(Names({"DEPTNO"})), Variant(Values({Variant("D9")}))};
+  EXPECT_EQ(boss->Call("Update", none).ToSingle(), 100);
+  EXPECT_EQ(Err(boss), 0);
+  EXPECT_EQ(Count("USERALL", "DEPTNO='D9'"), 1);
 }
 
 TEST_P(Users, UpdatePSWOwnPasswordOrTheUpdateRight) {
@@ -146,6 +151,7 @@ TEST_P(Users, UpdatePSWOwnPasswordOrTheUpdateRight) {
       {"clerk", "boss", {"PSW"}, 0, 10000016},
       {"boss", "clerk", {"PSW", "DEPTNO"}, 100, 0},               // the update right
       {"boss", "nobody", {"PSW"}, 100, 0},                        // no such user: nothing changes
+      {"boss", "clerk", {"PSW", "NOSUCH"}, 0, kAdoNotFound},      // the builder's error, nothing written
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.caller) + " -> " + c.login);
