@@ -31,37 +31,11 @@ void CDept::Describe(ClassBuilder<CDept>& b) {
 }
 
 Variant CDept::InsertDept(const Variant& dept, const Variant& names, const Variant& values, const Variant& parent) {
-  const contract::TableDef& d = Def();
-  return Trapped([&] {
-    Prologue();
-    CountCheck(names, values);
-    Op op;
-    try {
-      RequireRight(op, d.program, Right::Insert, "", 0, /*refusal_from_rights=*/true);
-    } catch (const contract::Refused&) {
-      // The rights row exists without the insert right: the rights object
-      // reported nothing.
-      if (err.number == 0) Message(contract::kMsgPowerLimited);
-      throw;
-    }
+  // A department and its tree link are written together or not at all.
+  return Insert({dept}, names, values, [&](Op& op) {
     const std::string parent_no = parent.ToString();
-    OpenIfClosed(op);
-    auto& rs = Query(op, Fill(d.exists, {dept}));
-    if (!rs.EOF()) {
-      Message(contract::kMsgExists);
-      rs.Close();
-      op.cn->Close();
-      return kFailed;
-    }
-    const std::string sql = BuildInsert(op, d.table, names, values);
-    // A department and its tree link are written together or not at all.
-    InTransaction(op, [&] {
-      Execute(op, sql);
-      if (!parent_no.empty())
-        Execute(op, Fill("Insert Into DEPTBO(DEPTNOP,DEPTNOC) Values('{0}','{1}')", {Variant(parent_no), dept}));
-    });
-    op.cn->Close();
-    return kOk;
+    if (!parent_no.empty())
+      Execute(op, Fill("Insert Into DEPTBO(DEPTNOP,DEPTNOC) Values('{0}','{1}')", {Variant(parent_no), dept}));
   });
 }
 

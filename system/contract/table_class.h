@@ -4,6 +4,7 @@
 // through the hooks.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,11 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     });
   }
 
-  Variant Insert(const std::vector<Variant>& keys, const Variant& names, const Variant& values) {
+  // Insert's steps. `also` writes further rows that stand or fall with the
+  // new one (a tree link, copied rights): it runs after the INSERT, in one
+  // transaction with it.
+  Variant Insert(const std::vector<Variant>& keys, const Variant& names, const Variant& values,
+                 const std::function<void(Op&)>& also = {}) {
     const TableDef& d = T::Def();
     return this->Trapped([&] {
       Prologue();
@@ -144,7 +149,14 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
         return kFailed;
       }
       std::string sql = BuildInsert(op, d.table, names, values);
-      Execute(op, sql);
+      if (also) {
+        InTransaction(op, [&] {
+          Execute(op, sql);
+          also(op);
+        });
+      } else {
+        Execute(op, sql);
+      }
       op.cn->Close();
       return kOk;
     });

@@ -42,29 +42,9 @@ void cUsers::Describe(ClassBuilder<cUsers>& b) {
 
 Variant cUsers::InsertUser(const Variant& login, const Variant& names, const Variant& values,
                            const Variant& paste_tag) {
-  const contract::TableDef& d = Def();
-  return Trapped([&] {
-    Prologue();
-    CountCheck(names, values);
-    Op op;
-    RequireRight(op, d.program, Right::Insert);
-    const bool paste = paste_tag.ToInteger() != 0;
-    OpenIfClosed(op);
-    auto& rs = Query(op, Fill(d.exists, {login}));
-    if (!rs.EOF()) {
-      Message(contract::kMsgExists);
-      rs.Close();
-      op.cn->Close();
-      return kFailed;
-    }
-    const std::string sql = BuildInsert(op, d.table, names, values);
-    // The user row and its copied rights rows stand or fall together.
-    InTransaction(op, [&] {
-      Execute(op, sql);
-      if (paste) CopyRights(op, names, values);
-    });
-    op.cn->Close();
-    return kOk;
+  // The user row and its copied rights rows stand or fall together.
+  return Insert({login}, names, values, [&](Op& op) {
+    if (paste_tag.ToInteger() != 0) CopyRights(op, names, values);
   });
 }
 
