@@ -41,8 +41,8 @@ Variant CSPREADBOM::FetchBOM(const Variant& assembly, Variant& rs) {
     cn->Close();
     rs = Variant(result);
     return Variant(1.0f);
-  } catch (const RuntimeError& e) {
-    err.Set(e);
+  } catch (...) {
+    err.SetFromCurrentException();
     return Variant(0.0f);
   }
 }

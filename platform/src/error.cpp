@@ -1,6 +1,9 @@
 // Texts of the run-time errors that the libraries raise.
 #include "erp/error.h"
 
+#include <exception>
+#include <new>
+
 namespace erp {
 
 std::string ErrorText(int32_t number) {
@@ -31,6 +34,20 @@ std::string ErrorText(int32_t number) {
     case 3706: return "Provider cannot be found. It may not be properly installed.";
     case 3709: return "The connection cannot be used to perform this operation. It is either closed or invalid in this context.";
     default: return "Application-defined or object-defined error";
+  }
+}
+
+void ErrState::SetFromCurrentException() {
+  try {
+    throw;
+  } catch (const RuntimeError& e) {
+    Set(e);
+  } catch (const std::bad_alloc&) {
+    Set(kErrOutOfMemory, ErrorText(kErrOutOfMemory));
+  } catch (const std::exception& e) {
+    Set(kErrInvalidCall, e.what());
+  } catch (...) {
+    Set(kErrInvalidCall, ErrorText(kErrInvalidCall));
   }
 }
 

@@ -109,8 +109,8 @@ class BusinessObject {
       return body();
     } catch (const Refused&) {
       return failure;
-    } catch (const RuntimeError& e) {
-      err.Set(e);
+    } catch (...) {
+      err.SetFromCurrentException();
       return failure;
     }
   }

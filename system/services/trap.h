@@ -4,8 +4,6 @@
 // reaching the caller.
 #pragma once
 
-#include <exception>
-#include <new>
 #include <utility>
 
 #include "erp/error.h"
@@ -16,12 +14,8 @@ template <class R, class F>
 R Trap(ErrState& err, R failure, F&& body) {
   try {
     return body();
-  } catch (const RuntimeError& e) {
-    err.Set(e);
-  } catch (const std::bad_alloc&) {
-    err.Set(kErrOutOfMemory, ErrorText(kErrOutOfMemory));
-  } catch (const std::exception& e) {
-    err.Set(kErrInvalidCall, e.what());
+  } catch (...) {
+    err.SetFromCurrentException();
   }
   return failure;
 }

@@ -65,6 +65,10 @@ struct ErrState {
   void Set(double n, std::string text) { number = static_cast<float>(n); description = std::move(text); }
   void Set(const RuntimeError& e) { Set(e.number(), e.description()); }
   bool failed() const { return number != 0; }
+  // What a trap reports for the exception being handled: a run-time error
+  // as it is, an exhausted memory as 7, any other failure as 5 with its
+  // text. Call only inside a catch block.
+  void SetFromCurrentException();
 };
 
 }  // namespace erp

@@ -1,6 +1,9 @@
 // VB's conversions, predicates, text forms, rounding, dates and operators.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "erp/error.h"
 #include "erp/vb.h"
 
@@ -66,6 +69,22 @@ TEST(VbConvert, BankersRoundingAndOverflow) {
   ErrState e;
   e.Set(20000001, "x");
   EXPECT_EQ(e.number, 20000000.0f);
+  // What a trap reports for each kind of failure.
+  struct Trap { std::function<void()> fail; float number; std::string text; } traps[] = {
+      {[] { Raise(kErrTypeMismatch); }, 13, "Type mismatch"},
+      {[] { throw std::bad_alloc(); }, 7, "Out of memory"},
+      {[] { throw std::out_of_range("index 9"); }, 5, "index 9"},
+      {[] { throw 42; }, 5, "Invalid procedure call or argument"},
+  };
+  for (auto& t : traps) {
+    try {
+      t.fail();
+    } catch (...) {
+      e.SetFromCurrentException();
+    }
+    EXPECT_EQ(e.number, t.number);
+    EXPECT_EQ(e.description, t.text);
+  }
 }
 
 TEST(VbDates, TextAndParse) {
