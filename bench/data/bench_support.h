@@ -83,6 +83,30 @@ inline void LayerRead(const std::string& cs, const std::string& sql, Sink& sink)
   cn->Close();
 }
 
+// The read benchmarks of both backends: a raw engine reader (called with a
+// key) against the data layer's Read (with the statement), on one key or on
+// all keys in turn.
+template <class Raw>
+void RawReads(benchmark::State& state, Raw& raw, bool vary) {
+  Keys k(vary);
+  Sink sink;
+  size_t i = 0;
+  for (auto _ : state) {
+    raw(k.keys[i++ % kRows], sink);
+    benchmark::DoNotOptimize(sink);
+  }
+}
+
+inline void LayerReads(benchmark::State& state, const std::string& cs, bool vary) {
+  Keys k(vary);
+  Sink sink;
+  size_t i = 0;
+  for (auto _ : state) {
+    LayerRead(cs, k.reads[i++ % kRows], sink);
+    benchmark::DoNotOptimize(sink);
+  }
+}
+
 // A business object's Write: open, one statement in a transaction, commit,
 // close.
 inline void LayerWrite(const std::string& cs, const std::string& sql) {

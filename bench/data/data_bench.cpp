@@ -81,25 +81,10 @@ class RawSqlite {
 
 void BM_SqliteRawCApi(benchmark::State& state, bool vary) {
   RawSqlite raw;
-  Keys k(vary);
-  Sink sink;
-  size_t i = 0;
-  for (auto _ : state) {
-    raw(k.keys[i++ % kRows], sink);
-    benchmark::DoNotOptimize(sink);
-  }
+  RawReads(state, raw, vary);
 }
 
-void BM_SqliteDataLayer(benchmark::State& state, bool vary) {
-  const std::string cs = Cs();
-  Keys k(vary);
-  Sink sink;
-  size_t i = 0;
-  for (auto _ : state) {
-    LayerRead(cs, k.reads[i++ % kRows], sink);
-    benchmark::DoNotOptimize(sink);
-  }
-}
+void BM_SqliteDataLayer(benchmark::State& state, bool vary) { LayerReads(state, Cs(), vary); }
 
 void BM_SqliteReadRatio(benchmark::State& state, bool vary) {
   RawSqlite raw;

@@ -146,25 +146,10 @@ class RawPg {
 
 void BM_PgRawLibpq(benchmark::State& state, bool vary) {
   RawPg raw;
-  Keys k(vary);
-  Sink sink;
-  size_t i = 0;
-  for (auto _ : state) {
-    raw(k.keys[i++ % kRows], sink);
-    benchmark::DoNotOptimize(sink);
-  }
+  RawReads(state, raw, vary);
 }
 
-void BM_PgDataLayer(benchmark::State& state, bool vary) {
-  const std::string cs = Bench().cs;
-  Keys k(vary);
-  Sink sink;
-  size_t i = 0;
-  for (auto _ : state) {
-    LayerRead(cs, k.reads[i++ % kRows], sink);
-    benchmark::DoNotOptimize(sink);
-  }
-}
+void BM_PgDataLayer(benchmark::State& state, bool vary) { LayerReads(state, Bench().cs, vary); }
 
 void BM_PgReadRatio(benchmark::State& state, bool vary) {
   RawPg raw;

@@ -2,6 +2,7 @@
 #include "sqlite_types.h"
 
 #include <cctype>
+#include <initializer_list>
 #include <cstdlib>
 #include <string>
 
@@ -84,52 +85,32 @@ ValueKind KindOfDeclared(const char* decl, ColumnInfo& col) {
     col.defined_size = SizeInParens(u, 255);
     return ValueKind::Text;
   }
-  if (Starts(u, "TEXT") || Starts(u, "MEMO") || Starts(u, "NTEXT") || Starts(u, "LONGTEXT") || Starts(u, "CLOB")) {
-    col.type = adLongVarWChar;
-    col.defined_size = 536870910;
-    return ValueKind::Text;
-  }
-  if (Starts(u, "SMALLINT") || Starts(u, "TINYINT") || Starts(u, "BYTE")) {
-    col.type = adSmallInt;
-    col.defined_size = 2;
-    return ValueKind::SmallInt;
-  }
-  if (Starts(u, "BIGINT")) {
-    col.type = adBigInt;
-    col.defined_size = 8;
-    return ValueKind::BigInt;
-  }
-  if (Starts(u, "INT") || Starts(u, "LONG") || Starts(u, "COUNTER") || Starts(u, "AUTOINCREMENT")) {
-    col.type = adInteger;
-    col.defined_size = 4;
-    return ValueKind::Integer;
-  }
-  if (Starts(u, "REAL") || Starts(u, "SINGLE")) {
-    col.type = adSingle;
-    col.defined_size = 4;
-    return ValueKind::Single;
-  }
-  if (Starts(u, "DOUBLE") || Starts(u, "FLOAT") || Starts(u, "NUMERIC") || Starts(u, "DECIMAL") ||
-      Starts(u, "NUMBER")) {
-    col.type = adDouble;
-    col.defined_size = 8;
-    return ValueKind::Double;
-  }
-  if (Starts(u, "CURRENCY") || Starts(u, "MONEY")) {
-    col.type = adCurrency;
-    col.defined_size = 8;
-    return ValueKind::Currency;
-  }
-  if (Starts(u, "DATE") || Starts(u, "TIME")) {
-    col.type = adDate;
-    col.defined_size = 8;
-    return ValueKind::Date;
-  }
-  if (Starts(u, "BIT") || Starts(u, "BOOL") || Starts(u, "YESNO") || Starts(u, "LOGICAL")) {
-    col.type = adBoolean;
-    col.defined_size = 2;
-    return ValueKind::Boolean;
-  }
+  // Declared type names by their first word, the first match winning (so
+  // SMALLINT before INT, BIGINT before INT).
+  struct Declared {
+    std::initializer_list<const char*> prefixes;
+    int32_t type;
+    int32_t size;
+    ValueKind kind;
+  };
+  static const Declared kDeclared[] = {
+      {{"TEXT", "MEMO", "NTEXT", "LONGTEXT", "CLOB"}, adLongVarWChar, 536870910, ValueKind::Text},
+      {{"SMALLINT", "TINYINT", "BYTE"}, adSmallInt, 2, ValueKind::SmallInt},
+      {{"BIGINT"}, adBigInt, 8, ValueKind::BigInt},
+      {{"INT", "LONG", "COUNTER", "AUTOINCREMENT"}, adInteger, 4, ValueKind::Integer},
+      {{"REAL", "SINGLE"}, adSingle, 4, ValueKind::Single},
+      {{"DOUBLE", "FLOAT", "NUMERIC", "DECIMAL", "NUMBER"}, adDouble, 8, ValueKind::Double},
+      {{"CURRENCY", "MONEY"}, adCurrency, 8, ValueKind::Currency},
+      {{"DATE", "TIME"}, adDate, 8, ValueKind::Date},
+      {{"BIT", "BOOL", "YESNO", "LOGICAL"}, adBoolean, 2, ValueKind::Boolean},
+  };
+  for (const Declared& d : kDeclared)
+    for (const char* prefix : d.prefixes)
+      if (Starts(u, prefix)) {
+        col.type = d.type;
+        col.defined_size = d.size;
+        return d.kind;
+      }
   col.type = adVarWChar;
   col.defined_size = 255;
   return ValueKind::ByValue;
