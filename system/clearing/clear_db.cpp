@@ -12,9 +12,13 @@
 #include "erp/vb.h"
 #include "services/system.h"
 #include "services/trap.h"
-#include "valuation/date_literal.h"
+#include "contract/date_literal.h"
 
 namespace erp::kernwal {
+
+using contract::CheckedDateLiteral;
+using contract::DateDelimiter;
+using contract::DateLiteral;
 namespace {
 
 template <size_t N>

@@ -3,9 +3,13 @@
 #include "company/dept.h"
 
 #include "erp/vb.h"
-#include "valuation/date_literal.h"
+#include "contract/date_literal.h"
 
 namespace erp::kernwal {
+
+using contract::CheckedDateLiteral;
+using contract::DateDelimiter;
+using contract::DateLiteral;
 
 using contract::Fill;
 using contract::kFailed;

@@ -179,6 +179,18 @@ TableDef OneKeyTable(std::string class_name, std::string table, std::string key_
   return d;
 }
 
+TableDef OneKeyList(std::string class_name, const std::string& table, const std::string& key_column,
+                    std::string key_param, std::string program) {
+  TableDef d = OneKeyTable(std::move(class_name), table, key_column, std::move(key_param), std::move(program));
+  d.exists = "Select top 1 * From " + table + " where " + key_column + "='{0}'";
+  d.read_into_new = true;
+  d.trim_delete_key = true;
+  d.owner_cursor = data::adOpenForwardOnly;
+  d.insert_refusal = InsertRefusal::CopyRights;
+  d.delete_trap = DeleteTrap::Rollback;
+  return d;
+}
+
 std::string Fill(std::string_view fragment, const std::vector<Variant>& keys) {
   std::string out;
   for (size_t i = 0; i < fragment.size(); ++i) {

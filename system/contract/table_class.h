@@ -67,6 +67,14 @@ struct TableDef {
 TableDef OneKeyTable(std::string class_name, std::string table, std::string key_column, std::string key_param,
                      std::string program);
 
+// A master list of one text key (categories, colours, customers, sellers,
+// suppliers ...): the one-key table, with Insert's existence query
+// "Select top 1 * From T where K='{0}'", Read handing back new collections,
+// Delete trimming its key, and a refused Insert copying what the rights
+// check left (number and text, 0 and empty when it has a rights row).
+TableDef OneKeyList(std::string class_name, const std::string& table, const std::string& key_column,
+                    std::string key_param, std::string program);
+
 template <class T>
 class TableClass : public Dispatchable<T>, public BusinessObject {
  public:

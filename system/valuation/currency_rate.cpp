@@ -8,10 +8,14 @@
 #include "erp/vb.h"
 #include "services/system.h"
 #include "services/trap.h"
-#include "valuation/date_literal.h"
+#include "contract/date_literal.h"
 #include "valuation/valuation.h"
 
 namespace erp::kernwal {
+
+using contract::CheckedDateLiteral;
+using contract::DateDelimiter;
+using contract::DateLiteral;
 
 double GetCurrencyRate(CSystem& s, const Variant& date, const std::string& currency) {
   ErrState& err = s.error_state();

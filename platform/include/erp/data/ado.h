@@ -17,6 +17,9 @@ enum LockTypeEnum : int32_t {
 };
 enum CommandOptionEnum : int32_t {
   adCmdUnspecified = -1, adCmdText = 1, adCmdTable = 2, adConnectUnspecified = -1,
+  // This layer's own option bit for Recordset::Open: the text must be a
+  // query that writes nothing (a statement the client handed in).
+  adCmdQueryOnly = 0x40000000,
 };
 enum ObjectStateEnum : int32_t { adStateClosed = 0, adStateOpen = 1 };
 enum FilterGroupEnum : int32_t { adFilterNone = 0 };

@@ -1,13 +1,13 @@
 // Date literals: read the caller's date, write it back in the fixed form
 // "YYYY/MM/DD" (with the time when it has one) between the kind's delimiters.
-#include "valuation/date_literal.h"
+#include "date_literal.h"
 
 #include <optional>
 
 #include "erp/error.h"
 #include "erp/vb.h"
 
-namespace erp::kernwal {
+namespace erp::contract {
 namespace {
 
 [[noreturn]] void NotADate(std::string_view shown) {
@@ -46,4 +46,4 @@ std::string CheckedDateLiteral(std::string_view literal, std::string_view databa
   NotADate(literal);
 }
 
-}  // namespace erp::kernwal
+}  // namespace erp::contract

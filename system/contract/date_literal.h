@@ -1,4 +1,4 @@
-// Date literals of the services object's SQL. Callers hand dates in as date
+// Date literals of the business objects' SQL. Callers hand dates in as date
 // values, as date text, or as finished literals (#...# or '...'); whatever
 // they hand in, the literal that enters a statement is built here from the
 // date it reads as, so no outside text reaches the SQL unchecked.
@@ -9,7 +9,7 @@
 
 #include "erp/variant.h"
 
-namespace erp::kernwal {
+namespace erp::contract {
 
 // The delimiter of a date literal for a database kind: "#" for exactly
 // "MSACCESS", "'" for every other kind, the empty one included.
@@ -25,4 +25,4 @@ std::string DateLiteral(const Variant& value, std::string_view database_kind);
 // raises 13 with a text naming the value.
 std::string CheckedDateLiteral(std::string_view literal, std::string_view database_kind);
 
-}  // namespace erp::kernwal
+}  // namespace erp::contract
