@@ -1,7 +1,9 @@
 // Connection: opening through a backend, running statements, and the
 // transaction levels a logical connection owns on its shared session.
 #include "erp/data/connection.h"
+#include "erp/data/trace.h"
 
+#include <string>
 #include <unordered_map>
 
 #include "erp/data/recordset.h"
@@ -62,7 +64,15 @@ Dialect Connection::dialect() const { return session().dialect(); }
 ResultSet Connection::Run(std::string_view sql) {
   Session& s = session();
   s.SetCommandTimeout(command_timeout_);
-  return s.Run(TranslateCached(sql, s.dialect()));
+  const char* backend = s.dialect() == Dialect::SQLite ? "SQLite" : "PostgreSQL";
+  try {
+    ResultSet r = s.Run(TranslateCached(sql, s.dialect()));
+    TraceStatement({std::string(sql), backend, true});
+    return r;
+  } catch (...) {
+    TraceStatement({std::string(sql), backend, false});
+    throw;
+  }
 }
 
 std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, int64_t* records_affected, int32_t) {
