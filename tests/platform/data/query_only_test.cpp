@@ -91,6 +91,9 @@ const Query kQueries[] = {
     // functions).
     {"Select wipe_parts()", No, No, nullptr},
     {"Select nextval('part_seq')", No, No, nullptr},
+    // A session setting changed by a query is undone with it: the pooled
+    // session's next user still finds the tables.
+    {"Select set_config('search_path', 'pg_catalog', false)", No, Yes, nullptr},
     {"Select * From PARTS Where PARTNO = (Select 'P' || wipe_parts())", No, No, nullptr},
 };
 
