@@ -66,7 +66,7 @@ ResultSet Connection::Run(std::string_view sql) {
   s.SetCommandTimeout(command_timeout_);
   const char* backend = s.dialect() == Dialect::SQLite ? "SQLite" : "PostgreSQL";
   try {
-    ResultSet r = s.Run(TranslateCached(sql, s.dialect()));
+    ResultSet r = s.Run(TranslateCached(sql, s));
     TraceStatement({std::string(sql), backend, true});
     return r;
   } catch (...) {

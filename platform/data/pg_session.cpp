@@ -1,4 +1,5 @@
-// The PostgreSQL session: statements over libpq's simple query protocol,
+// The PostgreSQL session: statements over libpq's extended query protocol
+// (the server itself then refuses a text holding a second statement),
 // transactions, and the per-statement savepoint that keeps a failed
 // statement from aborting the transaction around it.
 #include "pg_session.h"
@@ -7,7 +8,9 @@
 
 #include <cstring>
 
+#include "erp/data/translate.h"
 #include "erp/error.h"
+#include "erp/vb.h"
 #include "pg_conninfo.h"
 
 namespace erp::data::pg {
@@ -34,6 +37,35 @@ int32_t ErrorNumber(const char* sqlstate) {
   if (std::strncmp(sqlstate, "42", 2) == 0) return kDbSyntax;     // syntax, unknown table/column/function
   if (std::strncmp(sqlstate, "23", 2) == 0) return kDbConstraint; // key, not null, check, foreign key
   return kDbOther;
+}
+
+bool MayChangeSettings(std::string_view sql) {
+  // Most statements hold none of the words: no tokenizing for them.
+  auto holds = [&](std::string_view w) {
+    for (size_t i = 0; i + w.size() <= sql.size(); ++i)
+      if (vb::IEquals(sql.substr(i, w.size()), w)) return true;
+    return false;
+  };
+  if (!holds("set") && !holds("discard") && !holds("load")) return false;
+  std::vector<SqlToken> t;
+  try {
+    t = Tokenize(sql);
+  } catch (...) {
+    return true;
+  }
+  std::string_view first;
+  for (const SqlToken& tok : t) {
+    if (tok.kind == SqlToken::Blank) continue;
+    if (tok.kind != SqlToken::Word) break;
+    if (first.empty()) {
+      first = tok.text;
+      for (const char* w : {"SET", "RESET", "DISCARD", "LOAD", "ALTER", "DO", "CALL"})
+        if (vb::IEquals(first, w)) return true;
+    }
+    if (vb::IEquals(tok.text, "SET_CONFIG") || (vb::IEquals(tok.text, "SET") && !vb::IEquals(first, "UPDATE")))
+      return true;
+  }
+  return false;
 }
 
 PgSession::PgSession(PGconn* conn, std::shared_ptr<Catalog> catalog, std::vector<std::string> secrets,
@@ -70,44 +102,106 @@ void PgSession::Command(const std::string& sql) {
 
 bool PgSession::InTransaction() const { return begin_pending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS; }
 
+std::vector<std::vector<PGresult*>> PgSession::Pipeline(const std::vector<const char*>& statements) {
+  if (!PQenterPipelineMode(conn_)) RaiseConnection();
+  bool sent = true;
+  for (const char* st : statements)
+    sent = sent && PQsendQueryParams(conn_, st, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  sent = sent && PQpipelineSync(conn_);
+  std::vector<std::vector<PGresult*>> results(statements.size());
+  if (sent) {
+    // Each statement's results end with a null; the sync point comes last.
+    for (auto& list : results)
+      while (PGresult* r = PQgetResult(conn_)) list.push_back(r);
+    for (;;) {
+      PGresult* r = PQgetResult(conn_);
+      if (!r) {
+        if (PQstatus(conn_) != CONNECTION_OK) break;
+        continue;
+      }
+      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (sync) break;
+    }
+  }
+  PQexitPipelineMode(conn_);
+  if (!sent) {
+    for (auto& list : results)
+      for (PGresult* r : list) PQclear(r);
+    RaiseConnection();
+  }
+  return results;
+}
+
 ResultSet PgSession::Run(const std::string& sql) {
+  if (MayChangeSettings(sql)) settings_touched_ = true;
+  // An earlier statement may have turned it off: the tokenizer, and with it
+  // the one-statement rule and every quoted value, reads it on.
+  if (const char* scs = PQparameterStatus(conn_, "standard_conforming_strings"); !scs || std::strcmp(scs, "on") != 0)
+    Exec("SET standard_conforming_strings = on");
   if (!InTransaction()) {
-    Result r(PQexec(conn_, sql.c_str()));
+    Result r(PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
     if (!r) RaiseConnection();
     if (Failed(r.get())) RaiseFrom(r.get());
     if (PQresultStatus(r.get()) == PGRES_EMPTY_QUERY) return {};
     return ToResultSet(conn_, r.get(), *catalog_);
   }
 
-  // One round trip: the guard, the statement, and the guard's release. The
-  // newline ends a trailing "--" comment of the statement.
+  // One round trip: the guard, the statement, and the guard's release, in
+  // one pipeline.
   const bool begin = begin_pending_;
-  std::string guarded = std::string(begin ? "BEGIN;" : "") + "SAVEPOINT " + kGuard + ";" + sql +
-                        "\n;RELEASE SAVEPOINT " + kGuard;
-  if (!PQsendQuery(conn_, guarded.c_str())) RaiseConnection();
-  std::vector<Result> results;
-  while (PGresult* r = PQgetResult(conn_)) results.emplace_back(r);
+  const std::string guard = std::string("SAVEPOINT ") + kGuard;
+  const std::string release = std::string("RELEASE SAVEPOINT ") + kGuard;
+  std::vector<const char*> statements;
+  if (begin) statements.push_back("BEGIN");
+  statements.push_back(guard.c_str());
+  statements.push_back(sql.c_str());
+  statements.push_back(release.c_str());
+  std::vector<std::vector<Result>> results;
+  for (auto& list : Pipeline(statements)) {
+    results.emplace_back();
+    for (PGresult* r : list) results.back().emplace_back(r);
+  }
   if (begin) {
     // BEGIN's own result; should BEGIN itself have failed, the rest did not run.
-    if (!results.empty() && !Failed(results.front().get())) {
-      begin_pending_ = false;
-      results.erase(results.begin());
+    if (!results.front().empty() && !Failed(results.front().front().get())) begin_pending_ = false;
+    results.erase(results.begin());
+  }
+  // The first failure is the one to report: what follows it was aborted.
+  for (auto& list : results) {
+    for (auto& r : list) {
+      if (!Failed(r.get())) continue;
+      if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        // Should the undo fail as well, the transaction stays failed and its
+        // COMMIT reports that.
+        Result undone(PQexec(conn_, ("ROLLBACK TO SAVEPOINT " + std::string(kGuard)).c_str()));
+        Result released(PQexec(conn_, release.c_str()));
+      }
+      RaiseFrom(r.get());
     }
   }
-  for (auto& r : results) {
-    if (!Failed(r.get())) continue;
-    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-      // Should the undo fail as well, the transaction stays failed and its
-      // COMMIT reports that.
-      const std::string undo = std::string("ROLLBACK TO SAVEPOINT ") + kGuard + ";RELEASE SAVEPOINT " + kGuard;
-      Result undone(PQexec(conn_, undo.c_str()));
-    }
-    RaiseFrom(r.get());
-  }
-  if (results.empty()) RaiseConnection();
-  // Results: SAVEPOINT, the statement, RELEASE; an empty statement has none.
-  if (results.size() < 3 || PQresultStatus(results[1].get()) == PGRES_EMPTY_QUERY) return {};
-  return ToResultSet(conn_, results[1].get(), *catalog_);
+  // Results: SAVEPOINT, the statement, RELEASE.
+  if (results.size() < 3 || results[1].empty() || results[2].empty()) RaiseConnection();
+  PGresult* stmt = results[1].front().get();
+  if (PQresultStatus(stmt) == PGRES_EMPTY_QUERY) return {};
+  return ToResultSet(conn_, stmt, *catalog_);
+}
+
+std::vector<DeclaredColumn> PgSession::ReadColumns() {
+  std::vector<DeclaredColumn> out;
+  // Outside a pipeline and without the pending BEGIN: a read of the
+  // catalog commits nothing and needs no transaction.
+  Result r(PQexecParams(conn_,
+                        "SELECT c.relname, a.attname, t.typname IN ('timestamp','timestamptz','date','time','timetz') "
+                        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                        "JOIN pg_type t ON t.oid = a.atttypid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                        "WHERE c.relkind IN ('r','v','m','p','f') AND a.attnum > 0 AND NOT a.attisdropped "
+                        "AND n.nspname NOT IN ('pg_catalog','information_schema') AND pg_table_is_visible(c.oid)",
+                        0, nullptr, nullptr, nullptr, nullptr, 0));
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return out;
+  for (int i = 0; i < PQntuples(r.get()); ++i)
+    out.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1), PQgetvalue(r.get(), i, 2)[0] == 't'});
+  return out;
 }
 
 void PgSession::Begin() {
@@ -158,6 +252,10 @@ bool PgSession::Healthy() const {
   // (a terminated backend, a shutdown), seen here instead of on the next
   // statement.
   if (PQstatus(conn_) != CONNECTION_OK) return false;
+  // The tokenizer reads literals as the standard says: a backslash is an
+  // ordinary character.
+  const char* scs = PQparameterStatus(conn_, "standard_conforming_strings");
+  if (!scs || std::strcmp(scs, "on") != 0) return false;
   pollfd p{PQsocket(conn_), POLLIN, 0};
   if (p.fd < 0) return false;
   return ::poll(&p, 1, 0) == 0;
@@ -169,6 +267,15 @@ bool PgSession::Reset() {
   if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
     timeout_ = -1;
     Result r(PQexec(conn_, "ROLLBACK"));
+  }
+  if (settings_touched_ && PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    // Every setting back to the connection's own, temporary tables and
+    // prepared statements gone. The statement timeout is set again when
+    // it is next needed.
+    Result r(PQexec(conn_, "DISCARD ALL"));
+    if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return false;
+    settings_touched_ = false;
+    timeout_ = -1;
   }
   ForgetLevels();
   return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;

@@ -12,6 +12,7 @@
 
 #include "erp/data/backend.h"
 #include "pg_result.h"
+#include "translate_dates.h"
 
 namespace erp::data::pg {
 
@@ -21,6 +22,7 @@ class PgSession final : public Session {
   ~PgSession() override;
 
   Dialect dialect() const override { return Dialect::PostgreSQL; }
+  DateColumns* date_columns() override { return &dates_; }
   ResultSet Run(const std::string& sql) override;
   ResultSet RunQuery(const std::string& sql) override;  // pg_query_only.cpp
   void Begin() override;
@@ -32,7 +34,10 @@ class PgSession final : public Session {
   void SetCommandTimeout(int32_t seconds) override;
 
   // Makes the session fit for its next user: rolls back whatever was left
-  // open. False when the connection is no longer usable.
+  // open, and puts back every setting a statement may have changed (a
+  // setting such as standard_conforming_strings changes how the next
+  // user's literals are read). False when the connection is no longer
+  // usable.
   bool Reset();
   bool Healthy() const;
   const std::string& pool_key() const { return pool_key_; }
@@ -45,6 +50,10 @@ class PgSession final : public Session {
   bool InTransaction() const;
   [[noreturn]] void RaiseFrom(const PGresult* res);
   [[noreturn]] void RaiseConnection();
+  // The statement's results in one round trip, each statement sent with the
+  // extended protocol, which runs one statement per query text.
+  std::vector<std::vector<PGresult*>> Pipeline(const std::vector<const char*>& statements);
+  std::vector<DeclaredColumn> ReadColumns();
 
   PGconn* conn_;
   std::shared_ptr<Catalog> catalog_;
@@ -54,7 +63,14 @@ class PgSession final : public Session {
   // BEGIN waits for the transaction's first statement and travels with it,
   // which saves a round trip per transaction.
   bool begin_pending_ = false;
+  // A statement ran that may have changed a session setting.
+  bool settings_touched_ = false;
+  CatalogDates dates_{[this] { return ReadColumns(); }};
 };
+
+// True when a statement may change a setting of the session (SET, RESET,
+// DISCARD, set_config(...)): the session is reset before its next user.
+bool MayChangeSettings(std::string_view sql);
 
 // The data layer's error number for a SQLSTATE.
 int32_t ErrorNumber(const char* sqlstate);

@@ -20,6 +20,7 @@
 #include "sqlite_functions.h"
 #include "sqlite_params.h"
 #include "sqlite_types.h"
+#include "translate_dates.h"
 
 namespace erp::data {
 namespace {
@@ -75,7 +76,8 @@ bool StatFile(const std::string& path, FileId& id) {
 
 class SqliteSession : public Session {
  public:
-  SqliteSession(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  SqliteSession(sqlite3* db, std::string path)
+      : db_(db), path_(std::move(path)), dates_([this] { return ReadColumns(); }, [this] { return SchemaChanged(); }) {}
   ~SqliteSession() override {
     for (auto& [sql, c] : cache_) sqlite3_finalize(c.stmt);
     sqlite3_close_v2(db_);
@@ -100,6 +102,7 @@ class SqliteSession : public Session {
   }
 
   Dialect dialect() const override { return Dialect::SQLite; }
+  DateColumns* date_columns() override { return &dates_; }
 
   ResultSet Run(const std::string& sql) override {
     Prepared& p = PrepareBound(sql);
@@ -238,8 +241,43 @@ class SqliteSession : public Session {
     }
   }
 
+  // Every column of the file's tables and views with its declared type.
+  std::vector<DeclaredColumn> ReadColumns() {
+    std::vector<DeclaredColumn> out;
+    sqlite3_stmt* st = nullptr;
+    const char* sql =
+        "SELECT m.name, p.name, p.type FROM sqlite_schema m, pragma_table_info(m.name) p "
+        "WHERE m.type IN ('table','view')";
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return out;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      auto text = [&](int c) {
+        const unsigned char* p = sqlite3_column_text(st, c);
+        return std::string(p ? reinterpret_cast<const char*>(p) : "");
+      };
+      ColumnInfo ci;
+      const std::string decl = text(2);
+      const bool date = KindOfDeclared(decl.c_str(), ci) == ValueKind::Date;
+      out.push_back({text(0), text(1), date});
+    }
+    sqlite3_finalize(st);
+    schema_version_ = SchemaVersion();
+    return out;
+  }
+  int64_t SchemaVersion() {
+    sqlite3_stmt* st = nullptr;
+    int64_t v = -1;
+    if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      v = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return v;
+  }
+  bool SchemaChanged() { return SchemaVersion() != schema_version_; }
+
   sqlite3* db_;
   std::string path_;
+  CatalogDates dates_;
+  int64_t schema_version_ = -1;
   std::chrono::steady_clock::time_point checked_ = std::chrono::steady_clock::now();
   int busy_ms_ = kDefaultBusyMs;
   std::unordered_map<std::string, Prepared> cache_;

@@ -87,6 +87,8 @@ void MoveTop(Edit& e, size_t i) {
   if (prev == std::string::npos || !Is(t[prev], "SELECT")) return;
   size_t num = NextSolid(t, i);
   if (num == std::string::npos || t[num].kind != SqlToken::Number) return;
+  if (t[num].text.find_first_not_of("0123456789") != std::string_view::npos)
+    SyntaxError("TOP takes a whole number of rows, not " + std::string(t[num].text));
   size_t after = NextSolid(t, num);
   if (after != std::string::npos && Is(t[after], "PERCENT")) return;  // no engine form; leave it to fail
   for (size_t k = i; k <= num; ++k) e.Set(k, "");
@@ -155,7 +157,12 @@ std::vector<SqlToken> Tokenize(std::string_view sql) {
       while (i < n && sql[i] != '\n') ++i;
       push(SqlToken::Blank, start);
     } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      // PostgreSQL nests block comments and SQLite does not: a "/*" inside
+      // one would end the comment at different places on the two engines.
       size_t e = sql.find("*/", i + 2);
+      size_t inner = sql.find("/*", i + 2);
+      if (inner != std::string_view::npos && (e == std::string_view::npos || inner < e))
+        SyntaxError("A comment inside a /* */ comment is not accepted in the statement");
       i = e == std::string_view::npos ? n : e + 2;
       push(SqlToken::Blank, start);
     } else if (c == '\'' || c == '"') {
@@ -187,6 +194,10 @@ std::vector<SqlToken> Tokenize(std::string_view sql) {
       }
     } else if (WordStart(c)) {
       while (i < n && WordChar(static_cast<unsigned char>(sql[i]))) ++i;
+      // PostgreSQL reads E'...' with backslash escapes, so that a quote may
+      // end the literal elsewhere than this tokenizer sees it.
+      if (i - start == 1 && (c == 'E' || c == 'e') && i < n && sql[i] == '\'')
+        SyntaxError("Text literals with backslash escapes (E'...') are not accepted in the statement");
       push(SqlToken::Word, start);
     } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
       while (i < n && (std::isdigit(static_cast<unsigned char>(sql[i])) || sql[i] == '.')) ++i;
@@ -222,43 +233,236 @@ std::string CanonicalDateText(std::string_view content) {
   return vb::FormatDate(*date);
 }
 
-std::string TranslateCommon(std::string_view sql) {
+namespace {
+
+// Words that stand where a column could and never name one: no lookup.
+bool Keyword(std::string_view w) {
+  static constexpr std::string_view kWords[] = {
+      "AND", "OR", "NOT", "WHERE", "SET", "ON", "BETWEEN", "IN", "LIKE", "IS", "NULL", "SELECT", "WHEN",
+      "THEN", "ELSE", "CASE", "END", "VALUES", "HAVING", "BY", "FROM", "AS", "ALL", "ANY", "SOME", "EXISTS"};
+  for (auto k : kWords)
+    if (vb::IEquals(w, k)) return true;
+  return false;
+}
+
+// The functions whose arguments are dates (or a part name and dates): a text
+// literal passed straight to one is a date value.
+bool DateFunction(const SqlToken& t) {
+  static constexpr std::string_view kNames[] = {"YEAR",     "MONTH",    "DAY",      "HOUR",  "MINUTE",
+                                                "SECOND",   "WEEKDAY",  "DATEADD",  "DATEDIFF",
+                                                "DATEPART", "CDATE",    "DATEVALUE"};
+  if (t.kind != SqlToken::Word) return false;
+  for (auto k : kNames)
+    if (vb::IEquals(t.text, k)) return true;
+  return false;
+}
+
+std::string_view NameOf(const SqlToken& t) {
+  if (t.kind == SqlToken::BracketName || t.kind == SqlToken::QuotedName) return t.text.substr(1, t.text.size() - 2);
+  return t.text;
+}
+
+struct ColumnRef {
+  std::string_view table, column;  // column empty: no column there
+};
+
+bool NameToken(const SqlToken& t) {
+  return (t.kind == SqlToken::Word && !Keyword(t.text)) || t.kind == SqlToken::BracketName ||
+         t.kind == SqlToken::QuotedName;
+}
+
+// The column whose name ends at token k ("T.COL", "[COL]", "COL").
+ColumnRef ColumnEndingAt(const std::vector<SqlToken>& t, size_t k) {
+  if (k == std::string::npos || !NameToken(t[k])) return {};
+  ColumnRef r{{}, NameOf(t[k])};
+  if (k >= 2 && IsPunct(t[k - 1], '.') && NameToken(t[k - 2])) r.table = NameOf(t[k - 2]);
+  return r;
+}
+
+// The column whose name starts at token k.
+ColumnRef ColumnStartingAt(const std::vector<SqlToken>& t, size_t k) {
+  if (k == std::string::npos || !NameToken(t[k])) return {};
+  if (k + 2 < t.size() && IsPunct(t[k + 1], '.') && NameToken(t[k + 2])) return {NameOf(t[k]), NameOf(t[k + 2])};
+  return {{}, NameOf(t[k])};
+}
+
+bool ComparisonChar(const SqlToken& t) { return IsPunct(t, '=') || IsPunct(t, '<') || IsPunct(t, '>'); }
+
+// The column a literal at i is compared with: `col <op> 'x'`, `'x' <op> col`,
+// `col [NOT] BETWEEN 'x' AND 'y'`.
+ColumnRef ComparedColumn(const std::vector<SqlToken>& t, size_t i) {
+  size_t j = PrevSolid(t, i);
+  if (j == std::string::npos) return {};
+  if (ComparisonChar(t[j])) {
+    size_t k = j;
+    if (j > 0 && (IsPunct(t[j - 1], '<') || IsPunct(t[j - 1], '>') || IsPunct(t[j - 1], '!'))) k = j - 1;
+    ColumnRef r = ColumnEndingAt(t, PrevSolid(t, k));
+    if (!r.column.empty()) return r;
+  }
+  auto before_between = [&](size_t b) {
+    size_t k = PrevSolid(t, b);
+    if (k != std::string::npos && Is(t[k], "NOT")) k = PrevSolid(t, k);
+    return ColumnEndingAt(t, k);
+  };
+  if (Is(t[j], "BETWEEN")) return before_between(j);
+  if (Is(t[j], "AND")) {
+    size_t p = PrevSolid(t, j);
+    size_t q = p == std::string::npos ? p : PrevSolid(t, p);
+    if (q != std::string::npos && Is(t[q], "BETWEEN")) return before_between(q);
+  }
+  size_t n = NextSolid(t, i);
+  if (n != std::string::npos && (ComparisonChar(t[n]) || IsPunct(t[n], '!'))) {
+    size_t k = n;
+    while (k + 1 < t.size() && ComparisonChar(t[k + 1])) ++k;
+    return ColumnStartingAt(t, NextSolid(t, k));
+  }
+  return {};
+}
+
+// What an open parenthesis holds, for the literals directly inside it.
+struct Paren {
+  enum Kind { Other, DateArgs, InList, Values } kind = Other;
+  ColumnRef column;      // InList: the column before IN
+  size_t index = 0;      // Values: the position of the current value
+  int is_date = -1;      // InList: the looked-up answer, once asked
+};
+
+}  // namespace
+
+std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* consulted) {
+  if (sql.find('\0') != std::string_view::npos)
+    SyntaxError("The statement holds a NUL character; neither a statement nor a text value may hold one");
   Edit e(Tokenize(sql));
   const auto& t = e.t;
   size_t first = NextSolid(t, static_cast<size_t>(-1));
+  if (first == std::string::npos || (IsPunct(t[first], ';') && [&] {
+        for (size_t k = first; k < t.size(); ++k)
+          if (t[k].kind != SqlToken::Blank && !IsPunct(t[k], ';')) return false;
+        return true;
+      }()))
+    SyntaxError("The statement is empty");
+
+  // INSERT INTO t (c1, c2, ...): the columns the VALUES are assigned to.
+  std::string_view insert_table;
+  std::vector<ColumnRef> insert_columns;
+  if (Is(t[first], "INSERT")) {
+    size_t k = NextSolid(t, first);
+    if (k != std::string::npos && Is(t[k], "INTO")) k = NextSolid(t, k);
+    if (k != std::string::npos && NameToken(t[k])) {
+      insert_table = NameOf(t[k]);
+      size_t open = NextSolid(t, k);
+      if (open != std::string::npos && IsPunct(t[open], '(')) {
+        for (size_t c = NextSolid(t, open); c != std::string::npos && !IsPunct(t[c], ')'); c = NextSolid(t, c)) {
+          if (IsPunct(t[c], ',')) continue;
+          if (!NameToken(t[c])) { insert_columns.clear(); break; }
+          insert_columns.push_back({insert_table, NameOf(t[c])});
+        }
+      }
+    }
+  }
+
+  auto is_date = [&](const ColumnRef& c) {
+    if (!dates || c.column.empty()) return false;
+    if (consulted) *consulted = true;
+    return dates->IsDateColumn(c.table, c.column);
+  };
+
+  std::vector<Paren> parens;
+  bool after_values = false;  // at depth 0, since VALUES
+  bool ended = false;         // a ';' ended the statement
   for (size_t i = 0; i < t.size(); ++i) {
     const SqlToken& tok = t[i];
+    if (tok.kind == SqlToken::Blank) continue;
+    if (ended && !IsPunct(tok, ';'))
+      SyntaxError("Only one statement may be run at a time; text follows ';' in the statement");
     switch (tok.kind) {
-      case SqlToken::Punct:
-        if (IsPunct(tok, ';')) {
-          for (size_t k = i + 1; k < t.size(); ++k)
-            if (t[k].kind != SqlToken::Blank && !IsPunct(t[k], ';'))
-              SyntaxError("Only one statement may be run at a time; text follows ';' in the statement");
+      case SqlToken::Punct: {
+        const char c = tok.text[0];
+        auto next_is_name = [&] {
+          return i + 1 < t.size() && (t[i + 1].kind == SqlToken::Word || t[i + 1].kind == SqlToken::Number);
+        };
+        if (c == ';') {
+          ended = true;
+        } else if (c == '?' || c == '$' || c == '#' || ((c == '@' || c == ':') && next_is_name())) {
+          // A parameter marker that nobody binds would run as Null on SQLite;
+          // '$' also opens PostgreSQL's dollar quotes.
+          SyntaxError("The statement holds a parameter marker or an unknown character ('" + std::string(tok.text) +
+                      "'); values are written as literals");
+        } else if (c == '(') {
+          Paren p;
+          size_t b = PrevSolid(t, i);
+          if (b != std::string::npos && DateFunction(t[b]) && !(b > 0 && IsPunct(t[b - 1], '.'))) {
+            p.kind = Paren::DateArgs;
+          } else if (b != std::string::npos && Is(t[b], "IN")) {
+            size_t k = PrevSolid(t, b);
+            if (k != std::string::npos && Is(t[k], "NOT")) k = PrevSolid(t, k);
+            p.kind = Paren::InList;
+            p.column = ColumnEndingAt(t, k);
+          } else if (parens.empty() && after_values && !insert_columns.empty()) {
+            p.kind = Paren::Values;
+          }
+          parens.push_back(p);
+        } else if (c == ')') {
+          if (!parens.empty()) parens.pop_back();
+        } else if (c == ',') {
+          if (!parens.empty() && parens.back().kind == Paren::Values) ++parens.back().index;
         }
         break;
+      }
       case SqlToken::BracketName: {
         std::string_view name = tok.text.substr(1, tok.text.size() - 2);
-        e.Set(i, PlainIdentifier(name) ? std::string(name) : "\"" + std::string(name) + "\"");
+        if (PlainIdentifier(name)) {
+          e.Set(i, std::string(name));
+        } else {
+          std::string quoted = "\"";
+          for (char ch : name) {
+            quoted += ch;
+            if (ch == '"') quoted += '"';  // a quote inside the name stays inside it
+          }
+          e.Set(i, quoted + "\"");
+        }
         break;
       }
       case SqlToken::DateLiteral:
         e.Set(i, "'" + vb::FormatDate(*vb::ParseDate(tok.text.substr(1, tok.text.size() - 2))) + "'");
         break;
       case SqlToken::Text: {
+        // Only a date value takes the canonical form: a text column keeps
+        // its text exactly, however much it reads like a date.
         std::string_view content = tok.text.substr(1, tok.text.size() - 2);
-        if (content.find('\'') == std::string_view::npos) {
-          std::string canon = CanonicalDateText(content);
-          if (!canon.empty() && canon != content) e.Set(i, "'" + canon + "'");
+        if (content.find('\'') != std::string_view::npos) break;
+        std::string canon = CanonicalDateText(content);
+        if (canon.empty() || canon == content) break;
+        bool date = false;
+        size_t b = PrevSolid(t, i), a = NextSolid(t, i);
+        const bool direct = b != std::string::npos && (IsPunct(t[b], '(') || IsPunct(t[b], ',')) &&
+                            a != std::string::npos && (IsPunct(t[a], ')') || IsPunct(t[a], ','));
+        if (direct && !parens.empty()) {
+          Paren& p = parens.back();
+          if (p.kind == Paren::DateArgs) {
+            date = true;
+          } else if (p.kind == Paren::InList) {
+            if (p.is_date < 0) p.is_date = is_date(p.column) ? 1 : 0;
+            date = p.is_date == 1;
+          } else if (p.kind == Paren::Values && p.index < insert_columns.size()) {
+            date = is_date(insert_columns[p.index]);
+          }
         }
+        if (!date) date = is_date(ComparedColumn(t, i));
+        if (date) e.Set(i, "'" + canon + "'");
         break;
       }
       case SqlToken::Word:
+        if (parens.empty()) after_values = Is(tok, "VALUES");
         if (Is(tok, "TOP")) MoveTop(e, i);
         else if (i == first && Is(tok, "DELETE")) DropDeleteStar(e, i);
         break;
       default:
         break;
     }
+    if (parens.empty() && tok.kind != SqlToken::Word && !IsPunct(tok, ',') && !IsPunct(tok, ')') &&
+        !IsPunct(tok, '('))
+      after_values = false;
   }
   return e.Join(sql);
 }

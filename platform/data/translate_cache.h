@@ -11,5 +11,8 @@ namespace erp::data {
 
 // The translated text, valid until the next translation on this thread.
 const std::string& TranslateCached(std::string_view sql, Dialect dialect);
+// The same for a statement run on the session: date texts are read by the
+// declared types of its database's columns.
+const std::string& TranslateCached(std::string_view sql, Session& session);
 
 }  // namespace erp::data

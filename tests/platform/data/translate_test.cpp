@@ -5,6 +5,7 @@
 
 #include "data_test_util.h"
 #include "erp/data/translate.h"
+#include "erp/vb.h"
 
 using namespace erp;
 using namespace erp::data;
@@ -15,6 +16,18 @@ struct Case {
   const char* in;
   const char* out;
 };
+
+// The columns a database would declare dates: D and EDITDT, in any table.
+struct SampleDates : DateColumns {
+  bool IsDateColumn(std::string_view, std::string_view column) override {
+    return vb::IEquals(column, "D") || vb::IEquals(column, "EDITDT");
+  }
+};
+
+std::string ToSqlite(std::string_view sql) {
+  SampleDates dates;
+  return TranslateSqlite(TranslateCommon(sql, &dates));
+}
 
 const Case kCases[] = {
     // TOP n becomes a trailing LIMIT of its own SELECT.
@@ -38,6 +51,19 @@ const Case kCases[] = {
     {"Select * From T Where D='2024/01/05 23:59:59'", "Select * From T Where D='2024/01/05 23:59:59'"},
     {"Insert Into T (A,D) Values ('x','12/31/2003 1:02:03 PM')",
      "Insert Into T (A,D) Values ('x','2003/12/31 13:02:03')"},
+    // Date texts become canonical only as date values: compared with or
+    // assigned to a date column, or passed to a date function.
+    {"Select * From T Where T.D In ('2024-1-5', '1/2/2024') Or D Between '2024.1.5' And '2024-2-1'",
+     "Select * From T Where T.D In ('2024/01/05', '2024/01/02') Or D Between '2024/01/05' And '2024/02/01'"},
+    {"Select * From T Where '2024-1-5'<=D And D Not In ('2024-1-5')",
+     "Select * From T Where '2024/01/05'<=D And D Not In ('2024/01/05')"},
+    {"Update T Set D='2024-1-5', A='2024-1-5' Where YEAR(D)=YEAR('1/2/2024')",
+     "Update T Set D='2024/01/05', A='2024-1-5' Where YEAR(D)=YEAR('2024/01/02')"},
+    {"Insert Into PARTS (PARTNO,PARTNM,EDITDT) Values ('2024.1.5','1/2/2024','2024.1.5'),('2024-01-05','x',Null)",
+     "Insert Into PARTS (PARTNO,PARTNM,EDITDT) Values ('2024.1.5','1/2/2024','2024/01/05'),('2024-01-05','x',Null)"},
+    {"Select * From PARTS Where PARTNO='2024-1-5' Or PARTNO In ('2024.1.5','1/2/2024') Or '1/2/2024'=PARTNM",
+     "Select * From PARTS Where PARTNO='2024-1-5' Or PARTNO In ('2024.1.5','1/2/2024') Or '1/2/2024'=PARTNM"},
+    {"Select '2024-1-5' AS X, A & '2024-1-5' From T", "Select '2024-1-5' AS X, A & '2024-1-5' From T"},
     // Literals that only contain such forms stay as written.
     {"Select * From T Where A='#2024/01/05#' And B='[X]' And C='it''s TOP 1' And D='a;b'",
      "Select * From T Where A='#2024/01/05#' And B='[X]' And C='it''s TOP 1' And D='a;b'"},
@@ -68,7 +94,7 @@ const Case kCases[] = {
 };
 
 TEST(Translate, JetStatementsBecomeSqlite) {
-  for (const Case& c : kCases) EXPECT_EQ(Translate(c.in, Dialect::SQLite), c.out) << c.in;
+  for (const Case& c : kCases) EXPECT_EQ(ToSqlite(c.in), c.out) << c.in;
 }
 
 TEST(Translate, CachedTextsGiveTheSameResult) {

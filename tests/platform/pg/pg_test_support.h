@@ -33,7 +33,7 @@ class TestSession {
   TestSession& operator=(const TestSession&) = delete;
 
   erp::data::ResultSet Run(const std::string& sql) {
-    return session_->Run(erp::data::Translate(sql, session_->dialect()));
+    return session_->Run(erp::data::Translate(sql, *session_));
   }
   // The first value of the first row.
   erp::Variant Scalar(const std::string& sql) {

@@ -20,6 +20,8 @@ namespace erp::data {
 
 enum class Dialect { SQLite, PostgreSQL };
 
+class DateColumns;  // erp/data/translate.h
+
 // One column of a result, as the database names and declares it.
 struct ColumnInfo {
   std::string name;
@@ -63,6 +65,10 @@ class Session {
   // Seconds a statement may run; 0 means no limit. A backend that cannot
   // enforce it ignores it.
   virtual void SetCommandTimeout(int32_t seconds) {}
+
+  // The declared types of the database's columns, for the translation of
+  // date texts; null when the backend cannot tell.
+  virtual DateColumns* date_columns() { return nullptr; }
 
   // Nesting shared by every logical connection on this session: level 1 is
   // the real transaction, deeper levels are savepoints "erp_sp<level>".
@@ -112,5 +118,9 @@ Backend& FindBackend(const ConnectionString& cs);
 // Raises kDbSyntax when the text holds more than one statement. The rules
 // are in erp/data/translate.h.
 std::string Translate(std::string_view sql, Dialect dialect);
+// The same for a statement run on the session: a date text next to a column
+// takes the canonical form only when the session's database declares the
+// column a date.
+std::string Translate(std::string_view sql, Session& session);
 
 }  // namespace erp::data

@@ -5,9 +5,13 @@
 // The dialect-neutral pass (TranslateCommon) does:
 //   - a second statement after ';' is refused (kDbSyntax);
 //   - `[name]` becomes `name` (or "name" when it is not a plain identifier);
-//   - `#date#` literals, and text literals that are exactly a date in the
-//     fixed forms, become the canonical date text 'YYYY/MM/DD' or
-//     'YYYY/MM/DD HH:MM:SS';
+//   - `#date#` literals become the canonical date text 'YYYY/MM/DD' or
+//     'YYYY/MM/DD HH:MM:SS'; so does a text literal that is exactly a date in
+//     the fixed forms where it is a date value: compared with or assigned to
+//     a column the database declares a date, or passed to a date function.
+//     Any other literal keeps its text as written;
+//   - a NUL character, an empty statement, a parameter marker (?, @n, :n,
+//     $n, #n), E'...' literals and nested comments are refused (kDbSyntax);
 //   - `TOP n` after SELECT [DISTINCT] moves to a trailing `LIMIT n` of its
 //     own SELECT (inside the enclosing parentheses for a subquery);
 //   - `DELETE * FROM t` and `DELETE t.* FROM t WHERE ...` become
@@ -37,7 +41,17 @@ std::vector<SqlToken> Tokenize(std::string_view sql);
 // is not a date in one of the fixed forms.
 std::string CanonicalDateText(std::string_view content);
 
-std::string TranslateCommon(std::string_view sql);
+// Tells the translation which columns hold dates. `table` is empty, or the
+// qualifier as written (a table or an alias).
+class DateColumns {
+ public:
+  virtual ~DateColumns() = default;
+  virtual bool IsDateColumn(std::string_view table, std::string_view column) = 0;
+};
+
+// `consulted` is set when the result depended on `dates`: such a
+// translation holds for that database only.
+std::string TranslateCommon(std::string_view sql, DateColumns* dates = nullptr, bool* consulted = nullptr);
 std::string TranslateSqlite(std::string_view common);   // input: TranslateCommon's output
 std::string TranslatePostgres(std::string_view common); // input: TranslateCommon's output; translate_pg.cpp
 

@@ -1,0 +1,43 @@
+// The date columns of a database for the translation of date texts.
+#include "translate_dates.h"
+
+#include "erp/vb.h"
+
+namespace erp::data {
+
+void CatalogDates::Reload() {
+  tables_.clear();
+  any_.clear();
+  for (const DeclaredColumn& c : load_()) {
+    std::string table = vb::UCase(c.table), column = vb::UCase(c.column);
+    tables_[table][column] = c.date;
+    bool& any = any_[column];
+    any = any || c.date;
+  }
+  loaded_ = true;
+}
+
+int CatalogDates::Lookup(const std::string& table, const std::string& column) const {
+  if (!table.empty()) {
+    if (auto t = tables_.find(table); t != tables_.end()) {
+      auto c = t->second.find(column);
+      return c == t->second.end() ? -1 : c->second;
+    }
+    // Not a table: an alias, answered by the column's name alone.
+  }
+  auto c = any_.find(column);
+  return c == any_.end() ? -1 : c->second;
+}
+
+bool CatalogDates::IsDateColumn(std::string_view table, std::string_view column) {
+  const std::string t = vb::UCase(table), c = vb::UCase(column);
+  if (!loaded_) Reload();
+  int answer = Lookup(t, c);
+  if (answer < 0 && (!changed_ || changed_())) {
+    Reload();
+    answer = Lookup(t, c);
+  }
+  return answer == 1;
+}
+
+}  // namespace erp::data

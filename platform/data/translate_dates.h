@@ -1,0 +1,42 @@
+// The date columns of one database, as the translation asks for them: read
+// from the engine's catalog in one query, and read again when a statement
+// names a column that the last reading did not hold (a table made since).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "erp/data/translate.h"
+
+namespace erp::data {
+
+struct DeclaredColumn {
+  std::string table, column;  // as the catalog names them
+  bool date = false;
+};
+
+class CatalogDates final : public DateColumns {
+ public:
+  // `load` reads every column of the database's tables; `changed` tells
+  // whether the catalog may have changed since the last call (without it,
+  // every miss reads the catalog again).
+  explicit CatalogDates(std::function<std::vector<DeclaredColumn>()> load, std::function<bool()> changed = {})
+      : load_(std::move(load)), changed_(std::move(changed)) {}
+
+  bool IsDateColumn(std::string_view table, std::string_view column) override;
+
+ private:
+  // 1 date, 0 not, -1 not known (another table's column of that name).
+  int Lookup(const std::string& table, const std::string& column) const;
+  void Reload();
+
+  std::function<std::vector<DeclaredColumn>()> load_;
+  std::function<bool()> changed_;
+  bool loaded_ = false;
+  std::unordered_map<std::string, std::unordered_map<std::string, bool>> tables_;  // upper-case names
+  std::unordered_map<std::string, bool> any_;  // a column of that name is a date in some table
+};
+
+}  // namespace erp::data
