@@ -1,0 +1,256 @@
+// The order requirements: the requirement recordset on its template, the
+// spread of the order lines (or the saved material list), the rounding per
+// unit, and the spread into a caller's recordset.
+#include "ccomrp.h"
+
+#include <unordered_map>
+
+#include "bom_spread.h"
+#include "contract/whole_number.h"
+#include "erp/registry.h"
+#include "erp/vb.h"
+
+namespace erp::velmora {
+namespace {
+
+// Matches no row: the template table is kept empty.
+constexpr const char* kTemplate =
+    "Select TEMPMRP.BOMLEVEL,PARTS.PARTNO,PARTS.PARTNM,PARTS.COLORNM,PARTS.CATEGORYNM,PARTS.UNITNM,"
+    "TEMPMRP.REQQTY1 AS MRPQTY,TEMPMRP.ONHAND1 AS LEADTIME From TEMPMRP INNER JOIN PARTS ON "
+    "TEMPMRP.PARTNO2=PARTS.PARTNO WHERE TEMPMRP.PARTNO2=''";
+
+std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
+
+bool Less(const Variant& row_value, double value) { return !row_value.IsNull() && row_value.ToDouble() < value; }
+
+// Writes the needs of a spread into a requirement recordset: a part's row
+// takes the deepest level, the added amount and the longest lead time; a
+// part without a row gets one. The recordset is left sorted by PARTNO.
+void Apply(data::Recordset& rs, const std::vector<PartNeed>& needs) {
+  std::unordered_map<std::string, size_t> index;
+  for (size_t i = 0; i < needs.size(); ++i) index.emplace(needs[i].line->component, i);
+  std::vector<char> done(needs.size(), 0);
+  rs.SetSort("PARTNO");
+  if (!(rs.EOF() && rs.BOF()) && !needs.empty()) {
+    data::Field &part = rs.Field("PARTNO"), &level = rs.Field("BOMLEVEL"), &qty = rs.Field("MRPQTY"),
+                &lead = rs.Field("LEADTIME");
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+      auto found = index.find(Text(part.Value()));
+      if (found == index.end() || done[found->second]) continue;
+      const PartNeed& n = needs[found->second];
+      done[found->second] = 1;
+      if (Less(level.Value(), n.level)) level.SetValue(Variant(n.level));
+      if (!qty.Value().IsNull()) qty.SetValue(Variant(qty.Value().ToDouble() + n.qty));
+      if (n.lead && Less(lead.Value(), static_cast<double>(*n.lead))) lead.SetValue(Variant(static_cast<double>(*n.lead)));
+    }
+  }
+  bool added = false;
+  for (size_t i = 0; i < needs.size(); ++i) {
+    if (done[i]) continue;
+    const PartNeed& n = needs[i];
+    rs.AddNew();
+    rs.Field("BOMLEVEL").SetValue(Variant(n.level));
+    rs.Field("PARTNO").SetValue(Variant(n.line->component));
+    rs.Field("PARTNM").SetValue(Variant(n.line->partnm));
+    rs.Field("CATEGORYNM").SetValue(Variant(n.line->categorynm));
+    rs.Field("COLORNM").SetValue(Variant(n.line->colornm));
+    rs.Field("UNITNM").SetValue(Variant(n.line->unitnm));
+    rs.Field("MRPQTY").SetValue(Variant(n.qty));
+    rs.Field("LEADTIME").SetValue(n.lead ? Variant(static_cast<double>(*n.lead)) : Variant::Null());
+    added = true;
+  }
+  if (added) rs.SetSort("PARTNO");
+}
+
+// Rounds each row's MRPQTY by its unit: up to a whole piece where the unit
+// counts pieces, else to three decimals (half to even). Each unit is looked
+// up once per run of equal names; rows without a unit are not looked up.
+void RoundByUnit(data::Recordset& rs, const std::shared_ptr<data::Connection>& cn) {
+  rs.SetSort("UNITNM");
+  if (rs.EOF() && rs.BOF()) return;
+  data::Field &unit = rs.Field("UNITNM"), &qty = rs.Field("MRPQTY");
+  std::string last;
+  int32_t whole = 0;
+  for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+    const std::string name = Text(unit.Value());
+    if (name != last) {
+      whole = CCOMRP::GetUPropIsCount(name, cn);
+      last = name;
+    }
+    const Variant& v = qty.Value();
+    if (v.IsNull()) continue;
+    const double x = v.ToDouble();
+    qty.SetValue(Variant(whole == 1 ? contract::CeilWhole(x) : vb::RoundHalfEven(x, 3)));
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<data::Recordset> CCOMRP::RequirementSet(const std::shared_ptr<data::Connection>& cn) {
+  auto rs = std::make_shared<data::Recordset>();
+  rs->SetCursorLocation(data::adUseClient);
+  rs->Open(kTemplate, cn, data::adOpenStatic, data::adLockBatchOptimistic, -1);
+  rs->SetSort("BOMLEVEL,PARTNM");
+  rs->SetActiveConnection(nullptr);
+  return rs;
+}
+
+int32_t CCOMRP::GetUPropIsCount(const std::string& unit, const std::shared_ptr<data::Connection>& cn) {
+  auto rs = std::make_shared<data::Recordset>();
+  rs->SetCursorLocation(data::adUseServer);
+  rs->Open("SELECT UNITNM,INDIVI FROM UNITS WHERE UNITNM=" + vb::Quote(unit), cn, data::adOpenStatic,
+           data::adLockReadOnly, -1);
+  int32_t r = 0;
+  if (!rs->EOF()) {
+    const Variant& v = rs->Field("INDIVI").Value();
+    if (!v.IsNull() && vb::IsNumeric(v) && v.ToDouble() == 1) r = 1;
+  }
+  rs->Close();
+  return r;
+}
+
+Variant CCOMRP::FetchCOMRP(const std::string& cono, int16_t is_spread, int16_t is_def_bom) {
+  err.Clear();
+  return Trapped(
+      [&]() -> Variant {
+        InitOnce();
+        auto cn = std::make_shared<data::Connection>();
+        cn->Open(connection_string, "", "", -1);
+        std::shared_ptr<data::Recordset> rs;
+        if (is_def_bom == 1) {
+          rs = RequirementSet(cn);
+          auto saved = std::make_shared<data::Recordset>();
+          saved->SetCursorLocation(data::adUseServer);
+          saved->Open(
+              "Select MMODTBOM.BOMLEVEL ,MMODTBOM.PARTNO ,PARTS.PARTNM ,PARTS.COLORNO,PARTS.COLORNM ,PARTS.UNITNM "
+              ",MMODTBOM.QTY ,PARTS.CATEGORYNM ,MMODTBOM.LEADTIME ,MMODTBOM.NOTES ,MMODTBOM.ADDBY ,MMODTBOM.ADDDT "
+              ",MMODTBOM.EDITBY ,MMODTBOM.EDITDT  From MMODTBOM Inner Join PARTS On MMODTBOM.PARTNO=PARTS.PARTNO"
+              " Where MMODTBOM.CONO=" +
+                  vb::Quote(cono) + "  ORDER BY MMODTBOM.BOMLEVEL,PARTS.PARTNM ",
+              cn, data::adOpenStatic, data::adLockReadOnly, -1);
+          for (; !saved->EOF(); saved->MoveNext()) {
+            rs->AddNew();
+            rs->Field("BOMLEVEL").SetValue(saved->Field("BOMLEVEL").Value());
+            for (const char* c : {"PARTNO", "PARTNM", "CATEGORYNM", "COLORNM", "UNITNM"})
+              rs->Field(c).SetValue(Variant(Text(saved->Field(c).Value())));
+            rs->Field("MRPQTY").SetValue(saved->Field("QTY").Value());
+            rs->Field("LEADTIME").SetValue(saved->Field("LEADTIME").Value());
+          }
+          saved->Close();
+        } else {
+          auto lines = std::make_shared<data::Recordset>();
+          lines->SetCursorLocation(data::adUseClient);
+          lines->Open(
+              "Select CODetail.PARTNO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY+CODETAIL.SAVEQTY AS QTY,PARTS.PARTNM,"
+              "PARTS.COLORNO,PARTS.CATEGORYNM,PARTS.COLORNM,PARTS.UNITNM,PARTS.LEADTIME,COHD.COPROP"
+              " From (CODETAIL INNER JOIN  COHD ON CODETAIL.CONO=COHD.CONO) INNER JOIN PARTS ON "
+              "CODETAIL.PARTNO=PARTS.PARTNO  WHERE CODETAIL.CONO=" +
+                  vb::Quote(cono) + " ORDER BY CODETAIL.PARTNO",
+              cn, data::adOpenStatic, data::adLockReadOnly, -1);
+          rs = RequirementSet(cn);
+          if (lines->EOF()) {
+            lines->Close();
+            cn->Close();
+            err.Set(0, Messages()->Get("Msg10000003").ToString());
+            return Variant(rs);
+          }
+          // Each line's quantity and lead time as the spread takes them: a
+          // Null lead time counts 0 on a production order's line and is a
+          // conversion error on any other; a Null quantity always is.
+          std::vector<SpreadTop> tops;
+          data::Field &part = lines->Field("PARTNO"), &qty = lines->Field("QTY"), &lead = lines->Field("LEADTIME"),
+                      &coprop = lines->Field("COPROP");
+          for (; !lines->EOF(); lines->MoveNext()) {
+            SpreadTop t;
+            t.part = Text(part.Value());
+            const Variant& p = coprop.Value();
+            const bool production = p.IsNull() || (vb::IsNumeric(p) && p.ToDouble() == 1);
+            if (lead.Value().IsNull() && production) t.lead = 0;
+            else if (lead.Value().IsNull()) t.error = kErrInvalidNull;
+            else t.lead = lead.Value().ToLong();
+            if (qty.Value().IsNull()) t.error = kErrInvalidNull;
+            else t.qty = qty.Value().ToDouble();
+            tops.push_back(std::move(t));
+          }
+          lines->Close();
+          BomSpread spread(cn);
+          spread.Spread(tops, is_spread != 0);
+          Apply(*rs, spread.needs());
+        }
+        RoundByUnit(*rs, cn);
+        rs->SetSort("BOMLEVEL,CATEGORYNM,PARTNO");
+        if (!rs->EOF() || !rs->BOF()) rs->MoveFirst();
+        cn->Close();
+        return Variant(rs);
+      },
+      Variant(ObjectPtr()));
+}
+
+Variant CCOMRP::SpreadBOM(int32_t level, const std::string& assembly, double qty, int32_t lead_time,
+                          const std::shared_ptr<data::Recordset>& rs, const std::shared_ptr<data::Connection>& cn,
+                          int16_t level_spread) {
+  return Trapped([&]() -> Variant {
+    InitOnce();
+    if (!rs || !cn) Raise(kErrObjectNotSet);
+    BomSpread spread(cn);
+    try {
+      spread.Spread({SpreadTop{assembly, qty, level, lead_time}}, level_spread != 0);
+    } catch (...) {
+      // What was spread before the error stays in the caller's rows.
+      try {
+        Apply(*rs, spread.needs());
+      } catch (...) {
+      }
+      throw;
+    }
+    Apply(*rs, spread.needs());
+    return Variant(1.0f);
+  });
+}
+
+void CCOMRP::Describe(ClassBuilder<CCOMRP>& b) {
+  b.name("CCOMRP");
+  contract::DescribeContract(b);
+  b.method("FetchCOMRP", [](CCOMRP& o, Args& a) {
+    std::string cono;
+    int16_t spread = 0, def_bom = 0;
+    Variant failure;
+    bool ok = true;
+    try {
+      cono = a[0].ToString();
+      spread = a.get(1, Variant(int16_t{0})).ToInteger();
+      def_bom = a.get(2, Variant(int16_t{0})).ToInteger();
+    } catch (...) {
+      o.err.SetFromCurrentException();
+      ok = false;
+    }
+    if (!ok) return Variant(ObjectPtr());
+    return o.FetchCOMRP(cono, spread, def_bom);
+  });
+  b.method("SpreadBOM", [](CCOMRP& o, Args& a) {
+    return o.Trapped([&]() -> Variant {
+      auto rs = a[4].IsObject() ? a[4].As<data::Recordset>() : nullptr;
+      auto cn = a[5].IsObject() ? a[5].As<data::Connection>() : nullptr;
+      if (!rs || !cn) Raise(a[4].IsObject() && a[5].IsObject() ? kErrTypeMismatch : kErrObjectRequired);
+      return o.SpreadBOM(a[0].ToLong(), a[1].ToString(), a[2].ToDouble(), a[3].ToLong(), rs, cn,
+                         a.get(6, Variant(int16_t{0})).ToInteger());
+    });
+  });
+  b.method("GetUPropIsCount", [](CCOMRP&, Args& a) {
+    auto cn = a[1].IsObject() ? a[1].As<data::Connection>() : nullptr;
+    if (!cn) Raise(kErrObjectRequired);
+    return Variant(GetUPropIsCount(a[0].ToString(), cn));
+  });
+  b.method("COTranDTRecs", [](CCOMRP& o, Args& a) {
+    std::string cono;
+    try {
+      cono = a[0].ToString();
+    } catch (...) {
+      o.err.SetFromCurrentException();
+      return Variant(ObjectPtr());
+    }
+    return o.COTranDTRecs(cono);
+  });
+}
+
+}  // namespace erp::velmora

@@ -1,0 +1,254 @@
+// The order material-transaction report: the posted issues, replacement
+// issues and returns of the production order made for a customer order,
+// each with the customer order's requirement of the part, a row for every
+// required part without such a line, and every row with the part's unit
+// cost for the order. Parts are matched through exact-case maps built once
+// per call; the receipts of the order are read once for all parts, and the
+// valuation dates once per call.
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "ccomrp.h"
+#include "contract/date_literal.h"
+#include "erp/registry.h"
+#include "erp/vb.h"
+
+namespace erp::velmora {
+namespace {
+
+std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
+
+std::shared_ptr<data::Recordset> ReadOnly(const std::string& sql, const std::shared_ptr<data::Connection>& cn) {
+  auto rs = std::make_shared<data::Recordset>();
+  rs->SetCursorLocation(data::adUseClient);
+  rs->Open(sql, cn, data::adOpenStatic, data::adLockReadOnly, -1);
+  return rs;
+}
+
+}  // namespace
+
+Variant CCOMRP::COTranDTRecs(const std::string& cono) {
+  err.Clear();
+  return Trapped(
+      [&]() -> Variant {
+        InitOnce();
+        auto cn = std::make_shared<data::Connection>();
+        cn->Open(connection_string, "", "", -1);
+        auto result = std::make_shared<data::Recordset>();
+        result->SetCursorLocation(data::adUseClient);
+        result->Open("SELECT * FROM TEMPMOTRANDT WHERE TRANNO='QUWEROQEU'", cn, data::adOpenStatic,
+                     data::adLockBatchOptimistic, -1);
+        result->SetActiveConnection(nullptr);
+
+        auto order = ReadOnly("SELECT * FROM COHD  WHERE CONO=" + vb::Quote(cono), cn);
+        if (order->EOF()) {
+          order->Close();
+          cn->Close();
+          return Variant(result);
+        }
+        const Variant def_bom = order->Field("ISDEFBOM").Value();
+        const int16_t is_def_bom = (!def_bom.IsNull() && vb::IsNumeric(def_bom) && def_bom.ToDouble() == 1) ? 1 : 0;
+        const Variant status_sn = order->Field("STATUSSN").Value();
+        const Variant status_dt = order->Field("STATUSDT").Value();
+        order->Close();
+
+        // The production orders that serve the order, and the customer
+        // orders they serve: the report lists the lowest-numbered one when
+        // they serve this order alone.
+        auto mos = ReadOnly(
+            "SELECT DISTINCT COHD.CONO FROM CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO WHERE "
+            "COHD.COPROP=1 AND CODETAIL.CPONO=" +
+                vb::Quote(cono),
+            cn);
+        int32_t served = 0;
+        std::string mo;
+        if (mos->RecordCount() > 0) {
+          std::string terms;
+          bool first = true;
+          for (; !mos->EOF(); mos->MoveNext()) {
+            const std::string no = Text(mos->Field("CONO").Value());
+            if (first || no < mo) mo = no;
+            terms += std::string(first ? "" : " OR ") + "  CODETAIL.CONO=" + vb::Quote(no);
+            first = false;
+          }
+          auto customers = ReadOnly(
+              "SELECT DISTINCT CODETAIL.CPONO FROM CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO WHERE "
+              "COHD.COPROP=1 AND (" +
+                  terms + ")",
+              cn);
+          served = customers->RecordCount();
+          customers->Close();
+        }
+        mos->Close();
+
+        Variant req_v = FetchCOMRP(cono, 1, is_def_bom);
+        if (err.number != 0) {
+          cn->Close();
+          return Variant(ObjectPtr());
+        }
+        auto req = req_v.As<data::Recordset>();
+        req->SetSort("PARTNO");
+
+        if (served == 1) {
+          std::unordered_map<std::string, Variant> required;
+          if (!(req->EOF() && req->BOF()))
+            for (req->MoveFirst(); !req->EOF(); req->MoveNext())
+              required.emplace(Text(req->Field("PARTNO").Value()), req->Field("MRPQTY").Value());
+
+          auto lines = std::make_shared<data::Recordset>();
+          lines->SetCursorLocation(data::adUseClient);
+          const std::string p = vb::Quote(mo);
+          lines->Open(
+              "Select STKTRANHD.TRANDT,STKTRANHD.TRANNO,STKTRANHD.TRANTYPE,STKTRANDT.PARTNO,PARTS.CATEGORYNO,"
+              "PARTS.PARTNM,PARTS.COLORNM,PARTS.UNITNM,PARTS.TAXRATE,STKTRANDT.QTY,STKTRANDT.NOTES "
+              " From (STKTRANDT INNER JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON "
+              "STKTRANDT.PARTNO=PARTS.PARTNO WHERE STKTRANHD.STATUSSN=1 AND (STKTRANDT.REFERENCE=" +
+                  p + " OR STKTRANDT.MONO=" + p +
+                  ") AND (STKTRANHD.TRANTYPE='STK020MISS' OR STKTRANHD.TRANTYPE='STK021RTN1' OR "
+                  "STKTRANHD.TRANTYPE='STK020MISSRPL')",
+              cn, data::adOpenStatic, data::adLockBatchOptimistic, -1);
+          lines->SetActiveConnection(nullptr);
+          if (lines->EOF()) {
+            lines->Close();
+            cn->Close();
+            return Variant(result);
+          }
+          std::unordered_set<std::string> listed;
+          data::Field &trandt = lines->Field("TRANDT"), &tranno = lines->Field("TRANNO"),
+                      &trantype = lines->Field("TRANTYPE"), &part = lines->Field("PARTNO"),
+                      &partnm = lines->Field("PARTNM"), &colornm = lines->Field("COLORNM"),
+                      &unitnm = lines->Field("UNITNM"), &qty = lines->Field("QTY"), &notes = lines->Field("NOTES");
+          data::Field &r_tranno = result->Field("TRANNO"), &r_part = result->Field("PARTNO"),
+                      &r_partnm = result->Field("PARTNM"), &r_colornm = result->Field("COLORNM"),
+                      &r_unitnm = result->Field("UNITNM"), &r_trandt = result->Field("TRANDT"),
+                      &r_trantype = result->Field("TRANTYPE"), &r_qty = result->Field("QTY"),
+                      &r_reqqty = result->Field("REQQTY"), &r_notes = result->Field("NOTES");
+          for (; !lines->EOF(); lines->MoveNext()) {
+            const std::string no = Text(part.Value());
+            result->AddNew();
+            r_tranno.SetValue(tranno.Value());
+            r_part.SetValue(part.Value());
+            r_partnm.SetValue(partnm.Value());
+            r_colornm.SetValue(colornm.Value());
+            r_unitnm.SetValue(unitnm.Value());
+            r_trandt.SetValue(trandt.Value());
+            r_trantype.SetValue(trantype.Value());
+            r_qty.SetValue(vb::Neg(qty.Value()));
+            auto found = required.find(no);
+            r_reqqty.SetValue(found != required.end() ? found->second : Variant(0.0));
+            r_notes.SetValue(notes.Value());
+            listed.insert(no);
+          }
+          lines->Close();
+          if (!(req->EOF() && req->BOF())) {
+            for (req->MoveFirst(); !req->EOF(); req->MoveNext()) {
+              const std::string no = Text(req->Field("PARTNO").Value());
+              if (!listed.insert(no).second) continue;
+              result->AddNew();
+              r_part.SetValue(req->Field("PARTNO").Value());
+              r_partnm.SetValue(req->Field("PARTNM").Value());
+              r_colornm.SetValue(req->Field("COLORNM").Value());
+              r_unitnm.SetValue(req->Field("UNITNM").Value());
+              r_reqqty.SetValue(req->Field("MRPQTY").Value());
+            }
+          }
+          req->Close();
+        }
+        result->SetSort("PARTNO,TRANDT");
+        CostParts(cono, *result, cn, status_sn, status_dt);
+        cn->Close();
+        return Variant(result);
+      },
+      Variant(ObjectPtr()));
+}
+
+void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const std::shared_ptr<data::Connection>& cn,
+                       const Variant& status_sn, const Variant& status_dt) {
+  if (result.EOF() && result.BOF()) return;
+  // The purchase receipts booked to the order, all parts at once, each
+  // part's newest first.
+  struct Sum {
+    double amount = 0, qty = 0;
+  };
+  std::unordered_map<std::string, Sum> sums;
+  {
+    auto rec = ReadOnly(
+        "Select STKTRANDT.PARTNO,STKTRANHD.TRANDT,STKTRANDT.QTY,STKTRANDT.UPRICE,POHD.CURRENCYNM"
+        " From (STKTRANDT INNER JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN POHD ON "
+        "STKTRANDT.REFERENCE=POHD.PONO  WHERE STKTRANHD.STATUSSN=1 AND STKTRANDT.MONO=" +
+            vb::Quote(cono) +
+            " AND STKTRANHD.TRANTYPE='STK010POREV' AND STKTRANDT.UPRICE>0"
+            " ORDER BY STKTRANDT.PARTNO,STKTRANHD.TRANDT DESC",
+        cn);
+    std::map<std::pair<std::string, double>, double> rates;
+    ObjectPtr services;
+    data::Field &part = rec->Field("PARTNO"), &trandt = rec->Field("TRANDT"), &qty = rec->Field("QTY"),
+                &uprice = rec->Field("UPRICE"), &currency = rec->Field("CURRENCYNM");
+    for (; !rec->EOF(); rec->MoveNext()) {
+      Sum& s = sums[Text(part.Value())];
+      const double q = qty.Value().ToDouble(), u = uprice.Value().ToDouble();
+      if (!currency.Value().IsNull()) {
+        const std::string name = currency.Value().ToString();
+        const Variant& date = trandt.Value();
+        const auto key = std::make_pair(name, date.IsNull() ? -1e300 : date.ToDate().serial);
+        auto found = rates.find(key);
+        if (found == rates.end()) {
+          if (!services) services = Services();
+          found = rates.emplace(key, services->Call("GetCurrencyRate", {date, Variant(name)}).ToDouble()).first;
+        }
+        const double rate = found->second;
+        s.amount += rate > 0 ? q * u / rate : q * u;
+      } else {
+        s.amount += q * u;
+      }
+      s.qty += q;
+    }
+    rec->Close();
+  }
+
+  // The valuation period of parts without receipts: it ends on the order's
+  // status date once its status is past 1 (today while that date is
+  // missing, or before), and starts after the last close on or before it.
+  std::string end_literal, start_literal;
+  auto period = [&] {
+    if (!end_literal.empty()) return;
+    Date end = vb::Today();
+    if (!status_sn.IsNull() && vb::IsNumeric(status_sn) && status_sn.ToDouble() > 1 && !status_dt.IsNull())
+      end = Date{vb::Int(status_dt.ToDate().serial)};
+    end_literal = contract::DateLiteral(Variant(end), system_database);
+    auto closes = ReadOnly("SELECT CLOSEDT FROM STKCLOSEHD WHERE CLOSEDT<=" + end_literal, cn);
+    Variant last;
+    for (; !closes->EOF(); closes->MoveNext()) {
+      const Variant& c = closes->Field("CLOSEDT").Value();
+      if (!c.IsNull() && (last.IsEmpty() || c.ToDate().serial > last.ToDate().serial)) last = c;
+    }
+    closes->Close();
+    start_literal = contract::DateLiteral(last.IsEmpty() ? Variant("1990/01/01") : last, system_database);
+  };
+
+  data::Field &part = result.Field("PARTNO"), &uprice = result.Field("UPRICE");
+  std::string last_part;
+  double cost = 0;
+  for (result.MoveFirst(); !result.EOF(); result.MoveNext()) {
+    const std::string no = Text(part.Value());
+    if (no != last_part) {
+      auto found = sums.find(no);
+      if (found != sums.end() && found->second.amount > 0) {
+        if (found->second.qty == 0) Raise(kErrDivByZero);
+        cost = found->second.amount / found->second.qty;
+      } else {
+        period();
+        cost = Services()
+                   ->Call("GetAvgUprice", {Variant(no), Variant(end_literal), Variant(start_literal), Variant(cn),
+                                           Variant(int16_t{1})})
+                   .ToDouble();
+      }
+    }
+    uprice.SetValue(Variant(cost));
+    last_part = no;
+  }
+  result.MoveFirst();
+}
+
+}  // namespace erp::velmora
