@@ -89,6 +89,14 @@ struct SnClassDef {
   std::string column_template;  // column template of Update and Insert
   SnListDef list;
   bool empty_database_kind = false;
+  // Update's column template: the line that holds the new SN ("{0}" owner,
+  // "{1:n}" new SN). When set, the lines move only when it holds a row; a
+  // line moved to a free SN simply takes it. Empty: column_template, and
+  // every change of SN moves the lines between.
+  std::string update_template;
+  // Delete's transaction is rolled back on an error (else the uncommitted
+  // transaction ends with the connection).
+  bool delete_rollback = false;
 
   // A class keeping table `table` by owner key column `key`, as the part
   // detail lists do.
@@ -145,15 +153,23 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
       RequireRight(op, d.program, Right::Update, Fill(d.owner, {Variant(key), Variant(old_sn)}));
       const int32_t new_sn = SnItem(names, values).ToLong();
       OpenIfClosed(op);
-      Query(op, d.column_template);
+      bool move = true;
+      if (d.update_template.empty()) {
+        Query(op, d.column_template);
+      } else {
+        move = !Query(op, Fill(d.update_template, {Variant(key), Variant(new_sn)})).EOF();
+      }
       std::string sql = BuildUpdate(op, d.table, names, values);
-      SnList(d.list, *this, op).UpdateWithMove(key, old_sn, new_sn, sql);
+      SnList(d.list, *this, op).UpdateWithMove(key, old_sn, new_sn, sql, move);
       op.cn->Close();
       return kOk;
     });
   }
 
-  Variant Insert(const Variant& owner, const Variant& sn, const Variant& names, const Variant& values) {
+  // `check` is a further check of Insert alone, after CanChange, on the
+  // open connection (false ends the operation as CanChange does).
+  Variant Insert(const Variant& owner, const Variant& sn, const Variant& names, const Variant& values,
+                 const std::function<bool(Op&)>& check = {}) {
     const SnClassDef& d = T::Def();
     return this->Trapped([&] {
       Prologue();
@@ -163,7 +179,7 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
       Op op;
       RequireRight(op, d.program, Right::Insert);
       OpenIfClosed(op);
-      if (!static_cast<T*>(this)->CanChange(op, key)) {
+      if (!static_cast<T*>(this)->CanChange(op, key) || (check && !check(op))) {
         op.cn->Close();
         return kFailed;
       }
@@ -190,7 +206,7 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
         op.cn->Close();
         return kFailed;
       }
-      SnList(d.list, *this, op).DeleteWithCloseUp(key, at, /*rollback=*/false);
+      SnList(d.list, *this, op).DeleteWithCloseUp(key, at, d.delete_rollback);
       op.cn->Close();
       return kOk;
     });

@@ -55,6 +55,13 @@ struct TableDef {
   int owner_cursor = data::adOpenForwardOnly;
   InsertRefusal insert_refusal = InsertRefusal::Message;
   DeleteTrap delete_trap = DeleteTrap::Rollback;
+  // With read_into_new: the caller's collections are replaced also when no
+  // row matches (by two new empty ones).
+  bool read_into_new_always = false;
+  // Delete's owner query; empty: the owner query of Update.
+  std::string delete_owner;
+  // With trim_delete_key: the trimmed keys are written back to the caller.
+  bool write_back_delete_key = false;
 };
 
 // The facts of a table kept by one text key, with the statements most such
@@ -91,7 +98,12 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       return o.Update(Keys(a, k), a[k], a[k + 1], T::Def().status_words ? a.get(k + 2, Variant("")).ToString() : "");
     });
     b.method("Insert", [k](T& o, Args& a) { return o.Insert(Keys(a, k), a[k], a[k + 1]); });
-    b.method("Delete", [k](T& o, Args& a) { return o.Delete(Keys(a, k)); });
+    b.method("Delete", [k](T& o, Args& a) {
+      if (T::Def().trim_delete_key && T::Def().write_back_delete_key)
+        for (size_t i = 0; i < k; ++i)
+          if (a[i].IsString()) a[i] = Variant(vb::Trim(a[i].ToString()));
+      return o.Delete(Keys(a, k));
+    });
   }
 
   Variant Read(const std::vector<Variant>& keys, Variant& names, Variant& values) {
@@ -103,6 +115,10 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       auto& rs = Query(op, Fill(d.read, keys));
       if (rs.EOF()) {
         Message(kMsgNotFound);
+        if (d.read_into_new && d.read_into_new_always) {
+          names = Variant(Collection::New());
+          values = Variant(Collection::New());
+        }
       } else {
         Variant n = d.read_into_new ? Variant(Collection::New()) : names;
         Variant v = d.read_into_new ? Variant(Collection::New()) : values;
@@ -128,6 +144,7 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       RequireRight(op, d.program, d.status_words ? RightOfStatusWord(status_word) : Right::Update,
                    Fill(d.owner, keys), d.owner_cursor);
       OpenIfClosed(op);
+      static_cast<T*>(this)->BeforeUpdateTemplate(op, names, values);
       Query(op, Fill(d.column_template, keys));
       std::string sql = BuildUpdate(op, d.table, names, values);
       Execute(op, sql + Fill(d.update_where, keys));
@@ -178,7 +195,8 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     Op op;
     auto checks = [&] {
       Prologue();
-      RequireRight(op, d.program, Right::Delete, Fill(d.owner, keys), d.owner_cursor);
+      RequireRight(op, d.program, Right::Delete, Fill(d.delete_owner.empty() ? d.owner : d.delete_owner, keys),
+                   d.owner_cursor);
     };
     auto body = [&] {
       OpenIfClosed(op);
@@ -212,6 +230,11 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       return body();
     });
   }
+
+  // Hook: a check of Update between the rights test and the column
+  // template, on the open connection; it ends the operation by Refuse (after
+  // closing what it opened) or by raising an error.
+  void BeforeUpdateTemplate(Op&, const Variant&, const Variant&) {}
 
   // Hook: runs after an Update's statement, on its connection.
   void AfterUpdate(Op&, const std::vector<Variant>&, const std::string&) {}

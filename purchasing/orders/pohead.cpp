@@ -1,0 +1,92 @@
+// The purchase order header's table and statements, the supplier check and
+// the copy of another order's lines.
+#include "pohead.h"
+
+#include "contract/row_values.h"
+#include "erp/data/recordset.h"
+
+namespace erp::ardune {
+
+using contract::Fill;
+
+const contract::TableDef& CPOHEAD::Def() {
+  static const contract::TableDef def = [] {
+    contract::TableDef d;
+    d.class_name = "CPOHEAD";
+    d.table = "POHD";
+    d.program = "PO010PO";
+    d.keys = {"cPONO"};
+    d.read = "Select POHD.* From POHD Where POHD.PONO='{0}' ";
+    d.owner = "Select ADDBY from POHD WHERE POHD.PONO='{0}'";
+    d.column_template = "Select top 1 * From POHD";
+    d.update_where = " Where POHD.PONO='{0}'";
+    d.exists = "Select * From POHD where PONO='{0}'";
+    d.deletes = {"Delete From POHD Where PONO='{0}' ", "Delete From PODT Where PONO='{0}' "};
+    d.status_words = true;
+    d.read_into_new = true;
+    d.read_into_new_always = true;
+    d.delete_owner = "Select ADDBY from POHD WHERE PONO='{0}' ";
+    d.trim_delete_key = true;
+    d.write_back_delete_key = true;
+    return d;
+  }();
+  return def;
+}
+
+void CPOHEAD::Describe(ClassBuilder<CPOHEAD>& b) {
+  DescribeTable(b);
+  // (cPONO, colFieldName, colFieldValue, pCopyID)
+  b.method("Insert", [](CPOHEAD& o, Args& a) { return o.Insert(a[0], a[1], a[2], a.get(3, Variant(""))); });
+}
+
+Variant CPOHEAD::Insert(const Variant& po_no, const Variant& names, const Variant& values, const Variant& copy_from) {
+  return Trapped([&] {
+    const std::string from = copy_from.IsNull() ? std::string() : copy_from.ToString();
+    if (from.empty()) return TableClass::Insert({po_no}, names, values);
+    return TableClass::Insert({po_no}, names, values,
+                              [&](Op& op) { CopyLines(op, po_no, from, names, values); });
+  });
+}
+
+void CPOHEAD::BeforeUpdateTemplate(Op& op, const Variant& names, const Variant& values) {
+  const std::string supplier = contract::ItemText(names, values, "SUPPLIERNO");
+  if (supplier.empty()) return;
+  auto& rs = Query(op, Fill("Select top 1 * From SUPPLIERS WHERE SUPPLIERS.SUPPLIERNO='{0}'", {Variant(supplier)}));
+  const bool found = !rs.EOF();
+  rs.Close();
+  if (found) return;
+  op.cn->Close();
+  Refuse(kMsgSupplierVoid);
+}
+
+void CPOHEAD::CopyLines(Op& op, const Variant& to, const std::string& from, const Variant& names,
+                        const Variant& values) {
+  using contract::NumberValue;
+  using contract::TextValue;
+  auto& rs = Query(op, Fill("SELECT * FROM PODT WHERE PONO='{0}'", {Variant(from)}));
+  if (rs.EOF()) {
+    rs.Close();
+    return;
+  }
+  // Every copied line carries the new header's adder ('' without one).
+  const std::string adder = vb::Quote(contract::ItemText(names, values, "ADDBY"));
+  const std::string target = TextValue(Variant(to.IsNull() ? std::string() : to.ToString()));
+  auto& sn = rs.Field("SN");
+  auto& co = rs.Field("CONO");
+  auto& part = rs.Field("PARTNO");
+  auto& qty = rs.Field("POQTY");
+  auto& deduct = rs.Field("DEDUCTQTY");
+  auto& price = rs.Field("UPRICE");
+  auto& notes = rs.Field("NOTES");
+  for (; !rs.EOF(); rs.MoveNext()) {
+    const std::string now = contract::NowValue(system_database);
+    Execute(op, "INSERT INTO PODT(PONO,SN,CONO,PARTNO,POQTY,DEDUCTQTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES(" +
+                    target + ',' + NumberValue(sn.Value()) + ',' + TextValue(co.Value()) + ',' +
+                    TextValue(part.Value()) + ',' + NumberValue(qty.Value()) + ',' + NumberValue(deduct.Value()) +
+                    ',' + NumberValue(price.Value()) + ',' + TextValue(notes.Value()) + ',' + adder + ',' + now +
+                    ',' + adder + ',' + now + ')');
+  }
+  rs.Close();
+}
+
+}  // namespace erp::ardune
