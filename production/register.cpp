@@ -1,7 +1,10 @@
 // The self-registration entry points of deliverable Gantor: its creatable
-// classes by ProgID.
+// classes by ProgID, one registration function per share.
 #include "erp/registry.h"
+#include "schedule/register_schedule.h"
 
-static void Classes(erp::ClassList& l) {}
+static void Classes(erp::ClassList& l) {
+  erp::gantor::RegisterSchedule(l);
+}
 
 ERP_DELIVERABLE(Gantor, Classes)

@@ -4,8 +4,7 @@
 namespace erp::tools {
 
 const std::vector<DemoStep>& DemoSteps() {
-  static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists,
-                                                DemoRequirement, DemoPurchasing};
+  static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists, DemoRequirement, DemoSchedule, DemoPurchasing};
   return steps;
 }
 

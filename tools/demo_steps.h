@@ -18,10 +18,11 @@ using DemoStep = std::function<void(const std::string& connection_string, std::o
 const std::vector<DemoStep>& DemoSteps();
 
 // The steps, each in its own file.
-void DemoParts(const std::string& connection_string, std::ostream& out);        // demo_parts.cpp
-void DemoPartsLists(const std::string& connection_string, std::ostream& out);   // demo_parts_lists.cpp
+void DemoParts(const std::string& connection_string, std::ostream& out);  // demo_parts.cpp
+void DemoPartsLists(const std::string& connection_string, std::ostream& out);  // demo_parts_lists.cpp
 void DemoRequirement(const std::string& connection_string, std::ostream& out);  // demo_requirement.cpp
-void DemoPurchasing(const std::string& connection_string, std::ostream& out);   // demo_purchasing.cpp
+void DemoSchedule(const std::string& connection_string, std::ostream& out);  // demo_schedule.cpp
+void DemoPurchasing(const std::string& connection_string, std::ostream& out);  // demo_purchasing.cpp
 
 // The administrator's password of the demo database (a throwaway file).
 inline constexpr const char* kDemoAdminPassword = "demo";

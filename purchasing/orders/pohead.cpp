@@ -24,10 +24,10 @@ const contract::TableDef& CPOHEAD::Def() {
     d.deletes = {"Delete From POHD Where PONO='{0}' ", "Delete From PODT Where PONO='{0}' "};
     d.status_words = true;
     d.read_into_new = true;
-    d.read_into_new_always = true;
+    d.read_into_new_on_miss = true;
     d.delete_owner = "Select ADDBY from POHD WHERE PONO='{0}' ";
     d.trim_delete_key = true;
-    d.write_back_delete_key = true;
+    d.keys_handed_back = {0};
     return d;
   }();
   return def;

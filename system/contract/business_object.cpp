@@ -1,6 +1,7 @@
 // The shared steps of the business-object contract.
 #include "business_object.h"
 #include "table_class.h"
+#include "date_literal.h"
 
 #include <cstdio>
 
@@ -191,7 +192,9 @@ TableDef OneKeyList(std::string class_name, const std::string& table, const std:
   return d;
 }
 
-std::string Fill(std::string_view fragment, const std::vector<Variant>& keys) {
+namespace {
+// kind: the database kind of date keys; null where the caller has none.
+std::string FillWith(std::string_view fragment, const std::vector<Variant>& keys, const std::string_view* kind) {
   std::string out;
   for (size_t i = 0; i < fragment.size(); ++i) {
     char c = fragment[i];
@@ -202,10 +205,14 @@ std::string Fill(std::string_view fragment, const std::vector<Variant>& keys) {
     }
     std::string_view placeholder = fragment.substr(i + 1, close - i - 1);
     bool number = placeholder.size() > 2 && placeholder.substr(placeholder.size() - 2) == ":n";
-    if (number) placeholder.remove_suffix(2);
+    bool date = placeholder.size() > 2 && placeholder.substr(placeholder.size() - 2) == ":d";
+    if (number || date) placeholder.remove_suffix(2);
     size_t k = static_cast<size_t>(std::stoi(std::string(placeholder)));
     if (k >= keys.size()) Raise(kErrArgNotOptional);
-    if (number) {
+    if (date) {
+      if (!kind) Raise(kErrInvalidCall, "A date key needs the database kind");
+      out += DateLiteral(keys[k], *kind);
+    } else if (number) {
       // A number key enters bare: only a value that reads as a number.
       double d = keys[k].ToDouble();
       out += vb::FormatDouble(d);
@@ -215,6 +222,15 @@ std::string Fill(std::string_view fragment, const std::vector<Variant>& keys) {
     i = close;
   }
   return out;
+}
+}  // namespace
+
+std::string Fill(std::string_view fragment, const std::vector<Variant>& keys) {
+  return FillWith(fragment, keys, nullptr);
+}
+
+std::string Fill(std::string_view fragment, const std::vector<Variant>& keys, std::string_view database_kind) {
+  return FillWith(fragment, keys, &database_kind);
 }
 
 }  // namespace erp::contract

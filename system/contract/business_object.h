@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "erp/collection.h"
 #include "erp/data/connection.h"
@@ -42,6 +44,8 @@ Right RightOfStatusWord(std::string_view word);
 // Thrown to end an operation with its failure result once the operation
 // has reported its message: the status-result counterpart of an early return.
 struct Refused {};
+
+std::string Fill(std::string_view fragment, const std::vector<Variant>& keys, std::string_view database_kind);
 
 class BusinessObject {
  public:
@@ -131,6 +135,12 @@ class BusinessObject {
     }
   }
 
+  // Fill with this object's database kind, so that the fragments of a
+  // business class may hold date keys ("{0:d}").
+  std::string Fill(std::string_view fragment, const std::vector<Variant>& keys) const {
+    return contract::Fill(fragment, keys, system_database);
+  }
+
   ObjectPtr Messages() const { return SharedObject(SharedSlot::Messages); }
   ObjectPtr Rights() const { return SharedObject(SharedSlot::Rights); }
   ObjectPtr Services() const { return SharedObject(SharedSlot::Services); }
@@ -157,5 +167,9 @@ void AppendFirstRow(data::Recordset& rs, const Variant& names, const Variant& va
 // of text literals (single quotes doubled) and "{0:n}" with a key as a
 // number literal (which must read as a number).
 std::string Fill(std::string_view fragment, const std::vector<Variant>& keys);
+// The same, and "{0:d}" with a key as the date literal of the database kind
+// (DateLiteral: the key must read as a date). The two-argument form raises 5
+// on "{0:d}", having no kind.
+std::string Fill(std::string_view fragment, const std::vector<Variant>& keys, std::string_view database_kind);
 
 }  // namespace erp::contract

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "business_object.h"
+#include "date_literal.h"
 #include "erp/vb.h"
 
 namespace erp::contract {
@@ -33,8 +34,18 @@ struct UseTest {
   int32_t message = kMsgInUse;
 };
 
+// A row that must exist before an Insert writes (the order line of a
+// schedule line, the part of a transaction line): no row reports `number`
+// with the text of catalog message `text_of` (0: of `number` itself).
+struct InsertRequirement {
+  std::string sql;
+  int32_t number = 0;
+  int32_t text_of = 0;
+};
+
 // The statements are fragments with "{0}", "{1}" ... standing for the keys
-// (see Fill): "Select * From CURRENCYS Where CURRENCYNM='{0}'".
+// (see Fill): "Select * From CURRENCYS Where CURRENCYNM='{0}'"; "{3:d}"
+// stands for key 3 as a date literal of the object's database kind.
 struct TableDef {
   std::string class_name;
   std::string table;                 // the name handed to the statement builders
@@ -55,13 +66,30 @@ struct TableDef {
   int owner_cursor = data::adOpenForwardOnly;
   InsertRefusal insert_refusal = InsertRefusal::Message;
   DeleteTrap delete_trap = DeleteTrap::Rollback;
-  // With read_into_new: the caller's collections are replaced also when no
-  // row matches (by two new empty ones).
-  bool read_into_new_always = false;
-  // Delete's owner query; empty: the owner query of Update.
+
+  // Delete's owner query when it differs from Update's; empty: `owner`.
   std::string delete_owner;
-  // With trim_delete_key: the trimmed keys are written back to the caller.
-  bool write_back_delete_key = false;
+  // The key whose value is the program code of the rights check (a
+  // transaction type the caller passes); -1: `program`.
+  int program_key = -1;
+  // Keys that are dates ({k:d}): read as dates right after the prologue (in
+  // Insert after its rights test), so that a value that is no date fails
+  // with 13 before any statement. Read takes `read_date_fallback` in the
+  // place of such a value when it is set.
+  std::vector<size_t> date_keys;
+  std::string read_date_fallback;
+  // Delete trims these keys first (trim_delete_key trims every text key).
+  std::vector<size_t> trim_delete_keys;
+  // Keys that Read and Delete hand back to the caller's variables as they
+  // used them: the fallback date, a trimmed key.
+  std::vector<size_t> keys_handed_back;
+  // Read hands back new collections on a miss too (two empty ones).
+  bool read_into_new_on_miss = false;
+  // Rows Insert requires, tested in order before its existence query.
+  std::vector<InsertRequirement> insert_requires;
+  // Read's parameters: the argument position of each key, -1 for a key that
+  // Read does not take; empty: the keys in order.
+  std::vector<int> read_key_args;
 };
 
 // The facts of a table kept by one text key, with the statements most such
@@ -93,29 +121,50 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     const size_t k = d.keys.size();
     b.name(d.class_name);
     DescribeContract(b);
-    b.method("Read", [k](T& o, Args& a) { return o.Read(Keys(a, k), a.ref(k), a.ref(k + 1)); });
+    b.method("Read", [](T& o, Args& a) {
+      const auto& at = T::Def().read_key_args;
+      std::vector<Variant> keys;
+      size_t taken = 0;
+      for (size_t i = 0; i < T::Def().keys.size(); ++i) {
+        int pos = at.empty() ? static_cast<int>(i) : at[i];
+        keys.push_back(pos < 0 ? Variant("") : a[static_cast<size_t>(pos)]);
+        if (pos >= 0) ++taken;
+      }
+      std::vector<Variant> used;
+      Variant r = o.Read(keys, a.ref(taken), a.ref(taken + 1), &used);
+      for (size_t i : T::Def().keys_handed_back)
+        if (i < used.size() && (at.empty() || at[i] >= 0)) a[at.empty() ? i : static_cast<size_t>(at[i])] = used[i];
+      return r;
+    });
     b.method("Update", [k](T& o, Args& a) {
       return o.Update(Keys(a, k), a[k], a[k + 1], T::Def().status_words ? a.get(k + 2, Variant("")).ToString() : "");
     });
     b.method("Insert", [k](T& o, Args& a) { return o.Insert(Keys(a, k), a[k], a[k + 1]); });
     b.method("Delete", [k](T& o, Args& a) {
-      if (T::Def().trim_delete_key && T::Def().write_back_delete_key)
-        for (size_t i = 0; i < k; ++i)
-          if (a[i].IsString()) a[i] = Variant(vb::Trim(a[i].ToString()));
-      return o.Delete(Keys(a, k));
+      std::vector<Variant> used;
+      Variant r = o.Delete(Keys(a, k), &used);
+      for (size_t i : T::Def().keys_handed_back)
+        if (i < used.size()) a[i] = used[i];
+      return r;
     });
   }
 
-  Variant Read(const std::vector<Variant>& keys, Variant& names, Variant& values) {
+  // `used`, when given, receives the keys as Read used them.
+  Variant Read(const std::vector<Variant>& client_keys, Variant& names, Variant& values,
+               std::vector<Variant>* used = nullptr) {
     const TableDef& d = T::Def();
+    std::vector<Variant> keys = client_keys;
+    if (used) *used = keys;
     return this->Trapped([&] {
       Prologue();
+      ReadDateKeys(keys, true);
+      if (used) *used = keys;
       Op op;
       OpenIfClosed(op);
       auto& rs = Query(op, Fill(d.read, keys));
       if (rs.EOF()) {
         Message(kMsgNotFound);
-        if (d.read_into_new && d.read_into_new_always) {
+        if (d.read_into_new && d.read_into_new_on_miss) {
           names = Variant(Collection::New());
           values = Variant(Collection::New());
         }
@@ -134,20 +183,30 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     });
   }
 
-  Variant Update(const std::vector<Variant>& keys, const Variant& names, const Variant& values,
+  Variant Update(const std::vector<Variant>& client_keys, const Variant& names, const Variant& values,
                  const std::string& status_word) {
     const TableDef& d = T::Def();
+    std::vector<Variant> keys = client_keys;
     return this->Trapped([&] {
       Prologue();
+      ReadDateKeys(keys, false);
       CountCheck(names, values);
       Op op;
-      RequireRight(op, d.program, d.status_words ? RightOfStatusWord(status_word) : Right::Update,
+      RequireRight(op, Program(keys), d.status_words ? RightOfStatusWord(status_word) : Right::Update,
                    Fill(d.owner, keys), d.owner_cursor);
       OpenIfClosed(op);
       static_cast<T*>(this)->BeforeUpdateTemplate(op, names, values);
       Query(op, Fill(d.column_template, keys));
-      std::string sql = BuildUpdate(op, d.table, names, values);
-      Execute(op, sql + Fill(d.update_where, keys));
+      std::string sql = BuildUpdate(op, d.table, names, values) + Fill(d.update_where, keys);
+      auto more = static_cast<T*>(this)->AlsoWritten(keys, names, values, false);
+      if (more) {
+        InTransaction(op, [&] {
+          Execute(op, sql);
+          more(op);
+        }, false);
+      } else {
+        Execute(op, sql);
+      }
       static_cast<T*>(this)->AfterUpdate(op, keys, status_word);
       op.cn->Close();
       return kOk;
@@ -157,15 +216,28 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
   // Insert's steps. `also` writes further rows that stand or fall with the
   // new one (a tree link, copied rights): it runs after the INSERT, in one
   // transaction with it.
-  Variant Insert(const std::vector<Variant>& keys, const Variant& names, const Variant& values,
+  Variant Insert(const std::vector<Variant>& client_keys, const Variant& names, const Variant& values,
                  const std::function<void(Op&)>& also = {}) {
     const TableDef& d = T::Def();
+    std::vector<Variant> keys = client_keys;
     return this->Trapped([&] {
       Prologue();
       CountCheck(names, values);
       Op op;
-      RequireInsertRight(op, d);
+      RequireInsertRight(op, d, Program(keys));
+      ReadDateKeys(keys, false);
       OpenIfClosed(op);
+      for (const auto& need : d.insert_requires) {
+        auto& found = Query(op, Fill(need.sql, keys));
+        const bool missing = found.EOF();
+        found.Close();
+        if (missing) {
+          Message(need.text_of ? need.text_of : need.number);
+          err.number = static_cast<float>(need.number);
+          op.cn->Close();
+          return kFailed;
+        }
+      }
       auto& rs = Query(op, Fill(d.exists, keys));
       if (!rs.EOF()) {
         Message(kMsgExists);
@@ -174,11 +246,17 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
         return kFailed;
       }
       std::string sql = BuildInsert(op, d.table, names, values);
+      auto more = static_cast<T*>(this)->AlsoWritten(keys, names, values, true);
       if (also) {
         InTransaction(op, [&] {
           Execute(op, sql);
           also(op);
         });
+      } else if (more) {
+        InTransaction(op, [&] {
+          Execute(op, sql);
+          more(op);
+        }, false);
       } else {
         Execute(op, sql);
       }
@@ -187,15 +265,20 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     });
   }
 
-  Variant Delete(std::vector<Variant> keys) {
+  // `used`, when given, receives the keys as Delete used them.
+  Variant Delete(std::vector<Variant> keys, std::vector<Variant>* used = nullptr) {
     const TableDef& d = T::Def();
     if (d.trim_delete_key)
       for (auto& key : keys)
         if (key.IsString()) key = Variant(vb::Trim(key.ToString()));
+    for (size_t i : d.trim_delete_keys)
+      if (i < keys.size() && keys[i].IsString()) keys[i] = Variant(vb::Trim(keys[i].ToString()));
+    if (used) *used = keys;
     Op op;
     auto checks = [&] {
       Prologue();
-      RequireRight(op, d.program, Right::Delete, Fill(d.delete_owner.empty() ? d.owner : d.delete_owner, keys),
+      ReadDateKeys(keys, false);
+      RequireRight(op, Program(keys), Right::Delete, Fill(d.delete_owner.empty() ? d.owner : d.delete_owner, keys),
                    d.owner_cursor);
     };
     auto body = [&] {
@@ -239,6 +322,36 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
   // Hook: runs after an Update's statement, on its connection.
   void AfterUpdate(Op&, const std::vector<Variant>&, const std::string&) {}
 
+  // Hook: statements that stand or fall with an Update's or Insert's own
+  // statement. Called once that statement is built and before anything is
+  // written (so a value it cannot use fails the operation with nothing
+  // written); the steps it returns run after the statement, in one
+  // transaction without a rollback trap: a failure leaves the transaction
+  // to end with the connection. Empty: the statement runs alone.
+  std::function<void(Op&)> AlsoWritten(const std::vector<Variant>&, const Variant&, const Variant&, bool /*insert*/) {
+    return {};
+  }
+
+ protected:
+  // The program code of the rights check for these keys.
+  std::string Program(const std::vector<Variant>& keys) const {
+    const TableDef& d = T::Def();
+    if (d.program_key < 0) return d.program;
+    const Variant& v = keys.at(static_cast<size_t>(d.program_key));
+    return v.IsNull() ? std::string() : v.ToString();
+  }
+
+  // Reads the date keys as dates: a value that is no date raises 13, or in
+  // a Read becomes the declared fallback date.
+  void ReadDateKeys(std::vector<Variant>& keys, bool read) const {
+    const TableDef& d = T::Def();
+    for (size_t i : d.date_keys) {
+      if (i >= keys.size()) continue;
+      if (read && !d.read_date_fallback.empty() && !vb::IsDate(keys[i])) keys[i] = Variant(d.read_date_fallback);
+      DateLiteral(keys[i], system_database);
+    }
+  }
+
  private:
   static std::vector<Variant> Keys(Args& a, size_t k) {
     std::vector<Variant> keys;
@@ -246,17 +359,17 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     return keys;
   }
 
-  void RequireInsertRight(Op& op, const TableDef& d) {
+  void RequireInsertRight(Op& op, const TableDef& d, const std::string& program) {
     switch (d.insert_refusal) {
       case InsertRefusal::Message:
-        RequireRight(op, d.program, Right::Insert);
+        RequireRight(op, program, Right::Insert);
         return;
       case InsertRefusal::CopyRights:
-        RequireRight(op, d.program, Right::Insert, "", 0, true);
+        RequireRight(op, program, Right::Insert, "", 0, true);
         return;
       case InsertRefusal::CopyRightsOr16:
         try {
-          RequireRight(op, d.program, Right::Insert, "", 0, true);
+          RequireRight(op, program, Right::Insert, "", 0, true);
         } catch (const Refused&) {
           if (err.number == 0) Message(kMsgPowerLimited);
           throw;

@@ -1,0 +1,17 @@
+// The planner list: the one-key master list, whose Delete keeps its key as
+// given.
+#include "planners.h"
+
+namespace erp::gantor {
+
+const contract::TableDef& CPlanners::Def() {
+  static const contract::TableDef def = [] {
+    auto d = contract::OneKeyList("CPlanners", "PLANNERS", "PLANNERNO", "cPlannerNO", "MPS091PLAN");
+    d.trim_delete_key = false;
+    d.owner_cursor = data::adOpenStatic;
+    return d;
+  }();
+  return def;
+}
+
+}  // namespace erp::gantor

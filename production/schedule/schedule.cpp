@@ -1,0 +1,85 @@
+// The schedule header and line tables: keys, statements and the ISMO rule.
+// A line's key is the schedule, the order line (CONO, SN) and the production
+// date, which enters as a date literal of the database kind.
+#include "schedule.h"
+
+#include "erp/collection.h"
+
+namespace erp::gantor {
+
+const contract::TableDef& CMPSHD::Def() {
+  static const contract::TableDef def = [] {
+    contract::TableDef d;
+    d.class_name = "CMPSHD";
+    d.table = "MPSHD";
+    d.program = "MPS015MPS";
+    d.keys = {"cMONO"};
+    d.read = "Select MPSHD.* From MPSHD Where MPSHD.MONO='{0}' ";
+    d.owner = "Select ADDBY from MPSHD WHERE MPSHD.MONO='{0}'";
+    d.delete_owner = "Select ADDBY from MPSHD WHERE MONO='{0}'";
+    d.owner_cursor = data::adOpenStatic;
+    d.column_template = "Select top 1 * From MPSHD";
+    d.update_where = " Where MPSHD.MONO='{0}'";
+    d.exists = "Select * From MPSHD where MONO='{0}'";
+    // The schedule's lines go with it.
+    d.deletes = {"Delete From MPSHD Where MONO='{0}'", "Delete From MPSDT Where MONO='{0}' "};
+    d.status_words = true;
+    return d;
+  }();
+  return def;
+}
+
+const contract::TableDef& CMPSDT::Def() {
+  static const contract::TableDef def = [] {
+    contract::TableDef d;
+    d.class_name = "CMPSDT";
+    d.table = "MPSDT";
+    d.program = "MPS015MPS";
+    d.keys = {"cMONO", "cCONO", "iSN", "pMPSDT"};
+    d.date_keys = {3};
+    d.read_date_fallback = "1911/01/01";
+    const std::string line = "MPSDT.MONO='{0}' AND MPSDT.CONO='{1}' AND MPSDT.SN={2:n} AND MODT={3:d}";
+    d.read =
+        "Select MPSDT.*,CODETAIL.COQTY,CODETAIL.TEMPLETQTY,CODETAIL.NOTES AS CONOTES,PARTS.PARTNO,PARTS.PARTNM,"
+        "PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM "
+        " From (MPSDT INNER JOIN CODETAIL ON (MPSDT.CONO=CODETAIL.CONO AND MPSDT.SN=CODETAIL.SN)) INNER JOIN PARTS "
+        "ON CODETAIL.PARTNO=PARTS.PARTNO "
+        " WHERE MPSDT.MONO='{0}' And MPSDT.CONO='{1}' And MPSDT.SN={2:n} AND MODT={3:d}";
+    d.owner = "Select ADDBY from MPSDT WHERE " + line;
+    d.owner_cursor = data::adOpenStatic;
+    d.column_template = "Select top 1 * From MPSDT";
+    d.update_where = " WHERE MPSDT.MONO='{0}'And MPSDT.CONO='{1}' AND MPSDT.SN={2:n} AND MODT={3:d}";
+    d.insert_requires = {{"Select top 1 * from CODETAIL WHERE CONO='{1}' AND SN={2:n}", kMsgMaterialVoid}};
+    // A line of the same order line whose production date lies on or before
+    // the date and whose ship date on or after it covers the date. (A Null
+    // ship date covers none.)
+    d.exists =
+        "Select * From MPSDT WHERE MPSDT.MONO='{0}' AND MPSDT.CONO='{1}' AND MPSDT.SN={2:n} AND MODT<={3:d} AND "
+        "MOSHIPDT>={3:d}";
+    d.deletes = {"Delete From MPSDT WHERE " + line};
+    return d;
+  }();
+  return def;
+}
+
+std::function<void(contract::BusinessObject::Op&)> CMPSDT::AlsoWritten(const std::vector<Variant>& keys,
+                                                                         const Variant& names, const Variant& values,
+                                                                         bool insert) {
+  auto n = AsCollection(names);
+  auto v = AsCollection(values);
+  for (int32_t i = 1; i <= n->Count(); ++i) {
+    const Variant& name = n->Item(Variant(i));
+    if (!name.IsString() || name.ToString() != "ISMO") continue;
+    // CInt: halves to the even number; no number, Null or out of range
+    // fails here, before anything is written.
+    const int16_t flag = v->Item(Variant(i)).ToInteger();
+    const std::string sql =
+        Fill(std::string("UPDATE MPSDT SET ISMO=") + std::to_string(flag) +
+                 (insert ? " WHERE MPSDT.MONO='{0}' AND CONO='{1}'" : " WHERE MPSDT.MONO='{0}' AND MPSDT.CONO='{1}'"),
+             keys);
+    return [this, sql](Op& op) { Execute(op, sql); };
+  }
+  return {};
+}
+
+}  // namespace erp::gantor
