@@ -55,6 +55,24 @@ struct TableDef {
   int owner_cursor = data::adOpenForwardOnly;
   InsertRefusal insert_refusal = InsertRefusal::Message;
   DeleteTrap delete_trap = DeleteTrap::Rollback;
+
+  // The key whose value is the program code (a transaction type the caller
+  // passes); -1: the fixed `program`.
+  int program_key = -1;
+  // Delete's owner query where it differs from Update's `owner`.
+  std::string delete_owner;
+  // Insert runs its INSERT in a transaction committed right after it; a
+  // failure leaves it uncommitted, to end with the connection.
+  bool insert_in_transaction = false;
+  // Update runs its statement and the AfterUpdate step in one transaction,
+  // committed after both; a failure leaves it uncommitted.
+  bool update_in_transaction = false;
+  // Delete trims this key before anything else and hands the trimmed value
+  // back to the caller's variable; -1: none.
+  int trim_key_back = -1;
+  // With read_into_new: a Read that finds no row also hands back two new,
+  // empty collections.
+  bool read_new_when_missing = false;
 };
 
 // The facts of a table kept by one text key, with the statements most such
@@ -91,7 +109,24 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       return o.Update(Keys(a, k), a[k], a[k + 1], T::Def().status_words ? a.get(k + 2, Variant("")).ToString() : "");
     });
     b.method("Insert", [k](T& o, Args& a) { return o.Insert(Keys(a, k), a[k], a[k + 1]); });
-    b.method("Delete", [k](T& o, Args& a) { return o.Delete(Keys(a, k)); });
+    b.method("Delete", [k](T& o, Args& a) {
+      if (const int t = T::Def().trim_key_back; t >= 0) {
+        Variant& key = a.ref(static_cast<size_t>(t));
+        if (key.IsString()) key = Variant(vb::Trim(key.ToString()));
+      }
+      return o.Delete(Keys(a, k));
+    });
+  }
+
+  // The program code of a write: the key named by program_key, or the
+  // class's fixed code.
+  static std::string ProgramOf(const std::vector<Variant>& keys) {
+    const TableDef& d = T::Def();
+    if (d.program_key >= 0 && static_cast<size_t>(d.program_key) < keys.size()) {
+      const Variant& v = keys[static_cast<size_t>(d.program_key)];
+      return v.IsNull() ? std::string() : v.ToString();
+    }
+    return d.program;
   }
 
   Variant Read(const std::vector<Variant>& keys, Variant& names, Variant& values) {
@@ -100,9 +135,13 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       Prologue();
       Op op;
       OpenIfClosed(op);
-      auto& rs = Query(op, Fill(d.read, keys));
+      auto& rs = Query(op, static_cast<T*>(this)->ReadSql(keys));
       if (rs.EOF()) {
         Message(kMsgNotFound);
+        if (d.read_into_new && d.read_new_when_missing) {
+          names = Variant(Collection::New());
+          values = Variant(Collection::New());
+        }
       } else {
         Variant n = d.read_into_new ? Variant(Collection::New()) : names;
         Variant v = d.read_into_new ? Variant(Collection::New()) : values;
@@ -125,13 +164,17 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       Prologue();
       CountCheck(names, values);
       Op op;
-      RequireRight(op, d.program, d.status_words ? RightOfStatusWord(status_word) : Right::Update,
+      RequireRight(op, ProgramOf(keys), d.status_words ? RightOfStatusWord(status_word) : Right::Update,
                    Fill(d.owner, keys), d.owner_cursor);
       OpenIfClosed(op);
       Query(op, Fill(d.column_template, keys));
       std::string sql = BuildUpdate(op, d.table, names, values);
-      Execute(op, sql + Fill(d.update_where, keys));
-      static_cast<T*>(this)->AfterUpdate(op, keys, status_word);
+      auto write = [&] {
+        Execute(op, sql + Fill(d.update_where, keys));
+        static_cast<T*>(this)->AfterUpdate(op, keys, status_word);
+      };
+      if (d.update_in_transaction) InTransaction(op, write, false);
+      else write();
       op.cn->Close();
       return kOk;
     });
@@ -147,8 +190,12 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       Prologue();
       CountCheck(names, values);
       Op op;
-      RequireInsertRight(op, d);
+      RequireInsertRight(op, d, ProgramOf(keys));
       OpenIfClosed(op);
+      if (!static_cast<T*>(this)->BeforeInsert(op, keys)) {
+        op.cn->Close();
+        return kFailed;
+      }
       auto& rs = Query(op, Fill(d.exists, keys));
       if (!rs.EOF()) {
         Message(kMsgExists);
@@ -162,6 +209,8 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
           Execute(op, sql);
           also(op);
         });
+      } else if (d.insert_in_transaction) {
+        InTransaction(op, [&] { Execute(op, sql); }, false);
       } else {
         Execute(op, sql);
       }
@@ -178,7 +227,8 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     Op op;
     auto checks = [&] {
       Prologue();
-      RequireRight(op, d.program, Right::Delete, Fill(d.owner, keys), d.owner_cursor);
+      RequireRight(op, ProgramOf(keys), Right::Delete, Fill(d.delete_owner.empty() ? d.owner : d.delete_owner, keys),
+                   d.owner_cursor);
     };
     auto body = [&] {
       OpenIfClosed(op);
@@ -213,8 +263,14 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     });
   }
 
+  // Hook: Read's query for the keys.
+  std::string ReadSql(const std::vector<Variant>& keys) { return Fill(T::Def().read, keys); }
   // Hook: runs after an Update's statement, on its connection.
   void AfterUpdate(Op&, const std::vector<Variant>&, const std::string&) {}
+  // Hook: Insert's check on its open connection before the existence
+  // query; false ends the Insert with its failure result and the error the
+  // check left.
+  bool BeforeInsert(Op&, const std::vector<Variant>&) { return true; }
 
  private:
   static std::vector<Variant> Keys(Args& a, size_t k) {
@@ -223,17 +279,17 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     return keys;
   }
 
-  void RequireInsertRight(Op& op, const TableDef& d) {
+  void RequireInsertRight(Op& op, const TableDef& d, const std::string& program) {
     switch (d.insert_refusal) {
       case InsertRefusal::Message:
-        RequireRight(op, d.program, Right::Insert);
+        RequireRight(op, program, Right::Insert);
         return;
       case InsertRefusal::CopyRights:
-        RequireRight(op, d.program, Right::Insert, "", 0, true);
+        RequireRight(op, program, Right::Insert, "", 0, true);
         return;
       case InsertRefusal::CopyRightsOr16:
         try {
-          RequireRight(op, d.program, Right::Insert, "", 0, true);
+          RequireRight(op, program, Right::Insert, "", 0, true);
         } catch (const Refused&) {
           if (err.number == 0) Message(kMsgPowerLimited);
           throw;
