@@ -90,6 +90,12 @@ struct TableDef {
   // Read's parameters: the argument position of each key, -1 for a key that
   // Read does not take; empty: the keys in order.
   std::vector<int> read_key_args;
+  // Insert runs its INSERT in a transaction committed right after it; a
+  // failure leaves it uncommitted, to end with the connection.
+  bool insert_in_transaction = false;
+  // Update runs its statement and the AfterUpdate step in one transaction,
+  // committed after both; a failure leaves it uncommitted.
+  bool update_in_transaction = false;
 };
 
 // The facts of a table kept by one text key, with the statements most such
@@ -161,7 +167,7 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       if (used) *used = keys;
       Op op;
       OpenIfClosed(op);
-      auto& rs = Query(op, Fill(d.read, keys));
+      auto& rs = Query(op, static_cast<T*>(this)->ReadSql(keys));
       if (rs.EOF()) {
         Message(kMsgNotFound);
         if (d.read_into_new && d.read_into_new_on_miss) {
@@ -199,15 +205,20 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       Query(op, Fill(d.column_template, keys));
       std::string sql = BuildUpdate(op, d.table, names, values) + Fill(d.update_where, keys);
       auto more = static_cast<T*>(this)->AlsoWritten(keys, names, values, false);
-      if (more) {
+      auto write = [&] {
+        Execute(op, sql);
+        if (more) more(op);
+      };
+      if (d.update_in_transaction) {
         InTransaction(op, [&] {
-          Execute(op, sql);
-          more(op);
+          write();
+          static_cast<T*>(this)->AfterUpdate(op, keys, status_word);
         }, false);
       } else {
-        Execute(op, sql);
+        if (more) InTransaction(op, write, false);
+        else write();
+        static_cast<T*>(this)->AfterUpdate(op, keys, status_word);
       }
-      static_cast<T*>(this)->AfterUpdate(op, keys, status_word);
       op.cn->Close();
       return kOk;
     });
@@ -227,6 +238,10 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       RequireInsertRight(op, d, Program(keys));
       ReadDateKeys(keys, false);
       OpenIfClosed(op);
+      if (!static_cast<T*>(this)->BeforeInsert(op, keys)) {
+        op.cn->Close();
+        return kFailed;
+      }
       for (const auto& need : d.insert_requires) {
         auto& found = Query(op, Fill(need.sql, keys));
         const bool missing = found.EOF();
@@ -257,6 +272,8 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
           Execute(op, sql);
           more(op);
         }, false);
+      } else if (d.insert_in_transaction) {
+        InTransaction(op, [&] { Execute(op, sql); }, false);
       } else {
         Execute(op, sql);
       }
@@ -314,13 +331,21 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     });
   }
 
+  // Hook: runs after an Update's statement, on its connection.
+  void AfterUpdate(Op&, const std::vector<Variant>&, const std::string&) {}
+
   // Hook: a check of Update between the rights test and the column
   // template, on the open connection; it ends the operation by Refuse (after
   // closing what it opened) or by raising an error.
   void BeforeUpdateTemplate(Op&, const Variant&, const Variant&) {}
 
-  // Hook: runs after an Update's statement, on its connection.
-  void AfterUpdate(Op&, const std::vector<Variant>&, const std::string&) {}
+  // Hook: Read's query for the keys.
+  std::string ReadSql(const std::vector<Variant>& keys) { return Fill(T::Def().read, keys); }
+
+  // Hook: Insert's check on its open connection before the existence
+  // query; false ends the Insert with its failure result and the error the
+  // check left.
+  bool BeforeInsert(Op&, const std::vector<Variant>&) { return true; }
 
   // Hook: statements that stand or fall with an Update's or Insert's own
   // statement. Called once that statement is built and before anything is

@@ -49,6 +49,18 @@ double SharedRate(const Variant& date, const Variant& currency) {
   return services->Call("GetCurrencyRate", {date, Variant(currency.ToString())}).ToDouble();
 }
 
+// A close leaves its valued balance dated the day after the close date: the
+// literal of that day, in the delimiters of the close literal given.
+std::string DayAfter(const std::string& close_literal) {
+  std::string_view inner = close_literal;
+  const char q = inner.empty() ? '\'' : inner.front();
+  if (inner.size() >= 2 && (q == '#' || q == '\'')) inner = inner.substr(1, inner.size() - 2);
+  auto d = vb::ParseDate(inner);
+  if (!d) Raise(kErrTypeMismatch, "Type mismatch: '" + close_literal + "' is not a date");
+  const Date next = vb::DateAdd("d", 1, vb::MakeDate(vb::Year(*d), vb::Month(*d), vb::Day(*d)));
+  return q + vb::FormatDate(next) + q;
+}
+
 bool HasCurrency(const Variant& currency) { return !currency.IsNull() && !currency.ToString().empty(); }
 
 // The receipts and count postings of the period with a price, and the
@@ -58,7 +70,7 @@ std::string PriceCondition(const std::string& part, const std::string& close, co
          " AND STKTRANHD.TRANDT<=" + close +
          "  And (STKTRANHD.TRANTYPE='STK010POREV' OR STKTRANHD.TRANTYPE='STKCHECKISS') And STKTRANDT.UPRICE>0) OR "
          "(STKTRANHD.TRANTYPE='STKCLOSEALL' AND STKTRANHD.TRANDT=" +
-         previous + "))";
+         DayAfter(previous) + "))";
 }
 
 double LastPrice(const std::string& part, const std::string& close, const std::string& previous,
@@ -113,7 +125,8 @@ double AveragePrice(const std::string& part, const std::string& close, const std
   return total_qty > 0 ? total_price / total_qty : 0;
 }
 
-// The close line of a part at a date: its UPRICE, and its QTY when
+// The valued close line of a part for the close of a date (dated the day
+// after it): its UPRICE, and its QTY when
 // `with_qty` (only the blend with the previous close needs the quantity), or
 // nothing.
 struct CloseLine {
@@ -128,7 +141,7 @@ CloseLine CloseLineAt(const ConnectionPtr& cn, const std::string& part, const st
                   std::string(columns) +
                       "STKTRANDT INNER JOIN STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO  Where  "
                       "TRANTYPE='STKCLOSEALL' AND STKTRANHD.TRANDT=" +
-                      date_literal + " AND STKTRANDT.PARTNO=" + vb::Quote(part),
+                      DayAfter(date_literal) + " AND STKTRANDT.PARTNO=" + vb::Quote(part),
                   data::adUseServer);
   CloseLine line;
   if (!rs->EOF()) {

@@ -34,11 +34,13 @@ class Valuation : public test::ServicesTest {
     Sql("Insert Into STKTRANDT (TRANNO, PARTNO, QTY, UPRICE, REFERENCE) Values ('" + no + "','" + part + "'," +
         qty + "," + uprice + ",'" + ref + "')");
   }
-  // A close line of the all-department close at a date.
+  // A close line of the all-department close of a date, which the close
+  // dates the day after the close date.
   int closes_ = 0;
   void CloseLine(const char* part, const char* date, const char* qty, const char* uprice) {
     const std::string no = "CL" + std::to_string(++closes_);
-    Head(no, "STKCLOSEALL", 1, date);
+    const std::string next = vb::FormatDate(vb::DateAdd("d", 1, *vb::ParseDate(date)));
+    Head(no, "STKCLOSEALL", 1, next.c_str());
     Line(no, part, qty, uprice);
   }
   int receipts_ = 0;
@@ -394,7 +396,7 @@ TEST_P(Valuation, ACycleEndsAtAClosedPart) {
 TEST_P(Valuation, AClosedPartNeedsOnlyItsClosePrice) {
   Sql("DROP TABLE STKTRANDT");
   Sql("CREATE TABLE STKTRANDT (TRANNO VARCHAR(20), PARTNO VARCHAR(20), UPRICE FLOAT, REFERENCE VARCHAR(20))");
-  Head("CL", "STKCLOSEALL", 1, "2004/02/29");
+  Head("CL", "STKCLOSEALL", 1, "2004/03/01");  // the close of 2004/02/29
   Sql("Insert Into STKTRANDT (TRANNO, PARTNO, UPRICE) Values ('CL', 'A', 9.5)");
   auto sys = MakeSystem();
   EXPECT_DOUBLE_EQ(PartCost(sys, "A", 10), 9.5);

@@ -1,0 +1,65 @@
+// The three master tables as declarations. Addresses and controllers are one
+// class with two sets of names; the cost setting is keyed by a number, takes
+// a status word, has no owner alternative and inserts inside a transaction.
+#include "masters.h"
+
+#include "codes/stock_codes.h"
+
+namespace erp::hodrin {
+namespace {
+
+// Addresses and controllers: the one-key table with the statement texts of
+// these two tables (the key's spelling varies between statements).
+contract::TableDef MasterList(const char* class_name, const std::string& table, const std::string& key,
+                              const std::string& spelled, const char* param, const char* program) {
+  auto d = contract::OneKeyTable(class_name, table, key, param, program);
+  d.read = "Select * From " + table + " Where " + spelled + "='{0}'";
+  d.owner = "Select ADDBY from " + table + " WHERE " + key + "='{0}'";
+  d.update_where = " Where " + spelled + "='{0}'";
+  d.exists = "Select * From " + table + " where " + spelled + "='{0}'";
+  d.deletes = {"Delete From " + table + " Where " + spelled + "='{0}'"};
+  return d;
+}
+
+}  // namespace
+
+const contract::TableDef& CRevAddr::Def() {
+  static const contract::TableDef def = MasterList("CRevAddr", "REVADDR", "ADDRNO", "AddrNo", "cAddrNo", kProgAddress);
+  return def;
+}
+
+const contract::TableDef& CSTKController::Def() {
+  static const contract::TableDef def = MasterList("CSTKController", "STKCONTROLLER", "CONTROLLERNO", "CONTROLLERNO",
+                                                   "cCONTROLLERNO", kProgController);
+  return def;
+}
+
+const contract::TableDef& CPartCostSet::Def() {
+  static const contract::TableDef def = [] {
+    contract::TableDef d;
+    d.class_name = "CPartCostSet";
+    d.table = "PARTCOSTSET";
+    d.program = kProgPartCost;
+    d.keys = {"iMTypeSN"};
+    d.read = "Select PARTCOSTSET.* From PARTCOSTSET Where PARTCOSTSET.MTYPESN={0:n}";
+    d.column_template = "Select top 1 * From PARTCOSTSET";
+    d.update_where = " Where PARTCOSTSET.MTYPESN={0:n}";
+    d.exists = "Select * From PARTCOSTSET where MTYPESN={0:n}";
+    d.deletes = {"Delete From PARTCOSTSET Where MTYPESN={0:n}"};
+    d.status_words = true;
+    d.read_into_new = true;
+    d.read_into_new_on_miss = true;
+    d.insert_in_transaction = true;
+    return d;
+  }();
+  return def;
+}
+
+void CStkrptFuns::Describe(ClassBuilder<CStkrptFuns>& b) {
+  b.name("CStkrptFuns");
+  contract::DescribeContract(b);
+  // Runs nothing and hands back no recordset, whatever the text.
+  b.method("GetCheckBalance", [](CStkrptFuns&, Args&) { return Variant(ObjectPtr{}); });
+}
+
+}  // namespace erp::hodrin

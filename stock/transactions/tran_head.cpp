@@ -1,0 +1,129 @@
+// The transaction header: its declaration, the shipment Read, the Insert
+// that copies lines, and the closed-period check.
+#include "tran_head.h"
+
+#include "codes/client_date.h"
+#include "codes/stock_codes.h"
+#include "erp/vb.h"
+
+namespace erp::hodrin {
+
+using contract::kOk;
+
+const contract::TableDef& CTranHead::Def() {
+  static const contract::TableDef def = [] {
+    contract::TableDef d;
+    d.class_name = "CTranHead";
+    d.table = "STKTRANHD";
+    d.keys = {"cTRANNO", "cTranType"};
+    d.program_key = 1;
+    d.read = "Select STKTRANHD.* From STKTRANHD Where STKTRANHD.TRANNO='{0}'";
+    d.owner = "Select ADDBY from STKTRANHD WHERE TRANNO='{0}'";
+    d.column_template = "Select top 1 * From STKTRANHD";
+    d.update_where = " Where STKTRANHD.TRANNO='{0}' ";
+    d.exists = "Select * From STKTRANHD where TRANNO='{0}'";
+    d.deletes = {"Delete From STKTRANHD Where TRANNO='{0}'", "Delete From STKTRANDT Where TRANNO='{0}'",
+                 "Delete From STKSHIPNOTE Where TRANNO='{0}'"};
+    d.status_words = true;
+    d.read_into_new = true;
+    d.read_into_new_on_miss = true;
+    return d;
+  }();
+  return def;
+}
+
+void CTranHead::Describe(ClassBuilder<CTranHead>& b) {
+  b.name("CTranHead");
+  contract::DescribeContract(b);
+  b.method("Read", [](CTranHead& o, Args& a) { return o.Read({a[0], a[1]}, a.ref(2), a.ref(3)); });
+  b.method("Update", [](CTranHead& o, Args& a) {
+    return o.Update({a[0], a[1]}, a[2], a[3], a.get(4, Variant("")).ToString());
+  });
+  b.method("Insert", [](CTranHead& o, Args& a) { return o.Insert(a[0], a[1], a[2], a[3], a.get(4, Variant(""))); });
+  b.method("Delete", [](CTranHead& o, Args& a) { return o.Delete({a[0], a[1]}); });
+  b.method("ValidCloseDT", [](CTranHead& o, Args& a) { return o.ValidCloseDT(a.get(0)); });
+}
+
+std::string CTranHead::ReadSql(const std::vector<Variant>& keys) {
+  const std::string type = keys[1].IsNull() ? std::string() : keys[1].ToString();
+  if (vb::UCase(type) == kShipment)
+    return contract::Fill(
+        "Select STKTRANHD.*,STKSHIPNOTE.NOTES AS FEEDBACK From STKTRANHD LEFT JOIN STKSHIPNOTE ON "
+        "STKTRANHD.TRANNO=STKSHIPNOTE.TRANNO  Where STKTRANHD.TRANNO='{0}'",
+        keys);
+  return contract::Fill(Def().read, keys);
+}
+
+namespace {
+
+std::string TextLiteral(const Variant& v) { return vb::Quote(v.IsNull() ? std::string() : v.ToString()); }
+std::string NumberLiteral(const Variant& v) { return v.IsNull() ? "Null" : vb::FormatDouble(v.ToDouble()); }
+
+// The value at the first name exactly "ADDBY", or the empty text.
+std::string Adder(const Variant& names, const Variant& values) {
+  auto n = AsCollection(names);
+  for (int32_t i = 1; i <= n->Count(); ++i) {
+    const Variant& name = n->Item(Variant(i));
+    if (name.IsString() && name.ToString() == "ADDBY") {
+      const Variant v = AsCollection(values)->Item(Variant(i));
+      return v.IsNull() ? std::string() : v.ToString();
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Variant CTranHead::Insert(const Variant& tranno, const Variant& type, const Variant& names, const Variant& values,
+                          const Variant& copy_from) {
+  const std::string source = copy_from.IsNull() || copy_from.IsEmpty() ? std::string() : copy_from.ToString();
+  // The header and its copied lines stand or fall together.
+  return TableClass::Insert({tranno, type}, names, values, [&](Op& op) {
+    if (source.empty()) return;
+    auto& rs = Query(op, contract::Fill("SELECT * FROM STKTRANDT WHERE TRANNO='{0}'", {Variant(source)}));
+    std::vector<std::string> rows;
+    if (!rs.EOF()) {
+      const std::string adder = vb::Quote(Adder(names, values));
+      const std::string now = contract::DateLiteral(Variant(vb::Now()), system_database);
+      const std::string target = TextLiteral(tranno);
+      for (; !rs.EOF(); rs.MoveNext()) {
+        auto f = [&](const char* name) { return rs.Field(name).Value(); };
+        rows.push_back(
+            "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,REFPARTNO,MONO,QTY,VQTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,"
+            "EDITDT) VALUES(" +
+            target + "," + TextLiteral(f("REFERENCE")) + "," + NumberLiteral(f("SN")) + "," +
+            TextLiteral(f("PARTNO")) + "," + TextLiteral(f("REFPARTNO")) + "," + TextLiteral(f("MONO")) + "," +
+            NumberLiteral(f("QTY")) + "," + NumberLiteral(f("VQTY")) + "," + NumberLiteral(f("UPRICE")) + "," +
+            TextLiteral(f("NOTES")) + "," + adder + "," + now + "," + adder + "," + now + ")");
+      }
+    }
+    rs.Close();
+    for (const auto& sql : rows) Execute(op, sql);
+  });
+}
+
+void CheckDateOpen(contract::BusinessObject& bo, const Variant& date, int cursor_type) {
+  contract::BusinessObject::Op op;
+  try {
+    const std::string literal = ClientDate(date, bo.system_database);
+    bo.OpenIfClosed(op);
+    auto& rs = bo.Query(op, "Select * From STKCLOSEHD Where CLOSEDT>=" + literal, cursor_type);
+    const bool closed = !rs.EOF();
+    rs.Close();
+    op.cn->Close();
+    if (closed) bo.Message(kMsgDateClosed);
+  } catch (...) {
+    bo.Message(kMsgDateClosed);
+  }
+}
+
+Variant CTranHead::ValidCloseDT(const Variant& date) {
+  Trapped([&] {
+    Prologue();
+    CheckDateOpen(*this, date, data::adOpenForwardOnly);
+    return kOk;
+  });
+  return Variant();
+}
+
+}  // namespace erp::hodrin
