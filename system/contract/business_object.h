@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "erp/collection.h"
 #include "erp/data/connection.h"
@@ -55,6 +56,16 @@ class BusinessObject {
   std::string connection_string;
   ErrState err;
   int16_t init_done = 0;
+
+  // An object of another library that the first call creates, after the
+  // shared objects, and hands the named settings of this object in the
+  // order given; it is kept for this object's life. Empty progid: none.
+  struct FirstCallObject {
+    std::string progid;
+    std::vector<std::string> settings = {"Language", "ConnectionString", "SystemDatabase", "UserID"};
+  };
+  FirstCallObject first_call;
+  ObjectPtr first_call_object;
 
   // The prologue: the first-call initialisation, then the error cleared.
   void Prologue();

@@ -4,6 +4,7 @@
 // through the hooks.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,6 +63,15 @@ struct TableDef {
   std::string delete_owner;
   // With trim_delete_key: the trimmed keys are written back to the caller.
   bool write_back_delete_key = false;
+  // With trim_delete_key: the positions of the keys that are trimmed
+  // (empty: every key).
+  std::vector<size_t> trimmed_delete_keys;
+  // Insert's preconditions, after the rights test and before the existence
+  // query: each query must find a row, else its message ends the Insert.
+  std::vector<UseTest> insert_requires;
+  // Update's statement and AfterUpdate run in one transaction; an error
+  // leaves it uncommitted, to end with the connection.
+  bool update_in_transaction = false;
 };
 
 // The facts of a table kept by one text key, with the statements most such
@@ -101,7 +111,7 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     b.method("Delete", [k](T& o, Args& a) {
       if (T::Def().trim_delete_key && T::Def().write_back_delete_key)
         for (size_t i = 0; i < k; ++i)
-          if (a[i].IsString()) a[i] = Variant(vb::Trim(a[i].ToString()));
+          if (Trims(i) && a[i].IsString()) a[i] = Variant(vb::Trim(a[i].ToString()));
       return o.Delete(Keys(a, k));
     });
   }
@@ -144,11 +154,15 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       RequireRight(op, d.program, d.status_words ? RightOfStatusWord(status_word) : Right::Update,
                    Fill(d.owner, keys), d.owner_cursor);
       OpenIfClosed(op);
-      static_cast<T*>(this)->BeforeUpdateTemplate(op, names, values);
+      static_cast<T*>(this)->BeforeUpdateTemplate(op, keys, names, values);
       Query(op, Fill(d.column_template, keys));
       std::string sql = BuildUpdate(op, d.table, names, values);
-      Execute(op, sql + Fill(d.update_where, keys));
-      static_cast<T*>(this)->AfterUpdate(op, keys, status_word);
+      auto write = [&] {
+        Execute(op, sql + Fill(d.update_where, keys));
+        static_cast<T*>(this)->AfterUpdate(op, keys, status_word);
+      };
+      if (d.update_in_transaction) InTransaction(op, write, /*rollback=*/false);
+      else write();
       op.cn->Close();
       return kOk;
     });
@@ -166,6 +180,16 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       Op op;
       RequireInsertRight(op, d);
       OpenIfClosed(op);
+      for (auto& required : d.insert_requires) {
+        auto& found = Query(op, Fill(required.sql, keys));
+        const bool missing = found.EOF();
+        found.Close();
+        if (missing) {
+          op.cn->Close();
+          Refuse(required.message);
+        }
+      }
+      static_cast<T*>(this)->BeforeInsertExists(op, keys, names, values);
       auto& rs = Query(op, Fill(d.exists, keys));
       if (!rs.EOF()) {
         Message(kMsgExists);
@@ -190,8 +214,8 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
   Variant Delete(std::vector<Variant> keys) {
     const TableDef& d = T::Def();
     if (d.trim_delete_key)
-      for (auto& key : keys)
-        if (key.IsString()) key = Variant(vb::Trim(key.ToString()));
+      for (size_t i = 0; i < keys.size(); ++i)
+        if (Trims(i) && keys[i].IsString()) keys[i] = Variant(vb::Trim(keys[i].ToString()));
     Op op;
     auto checks = [&] {
       Prologue();
@@ -231,15 +255,22 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     });
   }
 
-  // Hook: a check of Update between the rights test and the column
-  // template, on the open connection; it ends the operation by Refuse (after
-  // closing what it opened) or by raising an error.
-  void BeforeUpdateTemplate(Op&, const Variant&, const Variant&) {}
+  // Hooks: a check of Update between the rights test and the column
+  // template, and of Insert before its existence query, on the open
+  // connection; each ends the operation by Refuse (after closing what it
+  // opened) or by raising an error.
+  void BeforeUpdateTemplate(Op&, const std::vector<Variant>&, const Variant&, const Variant&) {}
+  void BeforeInsertExists(Op&, const std::vector<Variant>&, const Variant&, const Variant&) {}
 
   // Hook: runs after an Update's statement, on its connection.
   void AfterUpdate(Op&, const std::vector<Variant>&, const std::string&) {}
 
  private:
+  static bool Trims(size_t key) {
+    const auto& only = T::Def().trimmed_delete_keys;
+    return only.empty() || std::find(only.begin(), only.end(), key) != only.end();
+  }
+
   static std::vector<Variant> Keys(Args& a, size_t k) {
     std::vector<Variant> keys;
     for (size_t i = 0; i < k; ++i) keys.push_back(a[i]);
