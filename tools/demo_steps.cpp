@@ -5,7 +5,8 @@ namespace erp::tools {
 
 const std::vector<DemoStep>& DemoSteps() {
   static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists,
-                                               DemoPurchasing};
+                                               DemoPurchasing,
+                                               DemoSubcontract};
   return steps;
 }
 
