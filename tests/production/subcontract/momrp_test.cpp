@@ -109,6 +109,28 @@ TEST_P(MoMrp, FailuresGiveNoRecordset) {
   }
 }
 
+// The first call of any operation creates the order requirement object;
+// without its class the call fails and the next one tries again.
+TEST_P(MoMrp, FirstCallCreatesTheOrderRequirementObject) {
+  Unit("PCS", 1);
+  Part("A");
+  Part("C");
+  Bom("A", "C", "2");
+  OrderLine("O1", "A", "3");
+  auto o = Make("Gantor.CSOHD");
+  CreateObject("Velmora.CCOMRP");  // loaded, so unregistering it sticks
+  UnregisterClass("Velmora.CCOMRP");
+  Args read{Variant("O1"), Variant(Collection::New()), Variant(Collection::New())};
+  EXPECT_EQ(o->Call("Read", read).ToSingle(), 0);
+  EXPECT_EQ(Err(o), kErrCantCreate);
+  RegisterDeliverable("Velmora");
+  EXPECT_EQ(o->Call("Read", read).ToSingle(), 100);
+  EXPECT_EQ(Err(o), 10000003);
+  auto rs = Fetch(o, "O1");
+  ASSERT_TRUE(rs) << Desc(o);
+  EXPECT_EQ(Req(*rs), "1|C|6|2\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, MoMrp, test::Backends(), test::BackendName);
 
 }  // namespace
