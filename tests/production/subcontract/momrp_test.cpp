@@ -73,7 +73,7 @@ TEST_P(MoMrp, SharedSubAssemblyAndLineParts) {
   OrderLine("O1", "B", "1");
   Part("LONE", "PCS", "1");  // a line part without a bill adds nothing
   OrderLine("O1", "LONE", "5");
-  auto o = Make("Gantor.CSOHD");
+  auto o = Make("Gantor.CSOHD", "u2");  // no rights are tested
   auto rs = Fetch(o, "O1");
   ASSERT_TRUE(rs) << Desc(o);
   // S: 1 from A, 2 through A's two B, 1 from line B; C follows S; B's own
