@@ -283,6 +283,52 @@ TEST_P(SoOrder, MaterialListDelete) {
   EXPECT_EQ(Count("SODTBOM"), 0);
 }
 
+// Reads append the row (with its part's columns where the class joins the
+// part master) after the caller's items; a row whose part is gone is not
+// found.
+TEST_P(SoOrder, ReadsAndMaterialListRows) {
+  auto list = Make("Gantor.CSODTBOM");
+  auto cols = [] { return Names({"SONO", "PARTNO", "QTY", "ADDBY"}); };
+  auto row = [](const char* part) { return Values({Variant("O1"), Variant(part), Variant(2), Variant("u1")}); };
+  EXPECT_EQ(Call(list, "Insert", {Variant("O1"), Variant("C1"), Variant(cols()), Variant(row("C1"))}), 100);
+  EXPECT_EQ(Call(list, "Insert", {Variant("O1"), Variant("C1"), Variant(cols()), Variant(row("C1"))}), 0);
+  EXPECT_EQ(Err(list), 10000004);
+  EXPECT_EQ(Call(list, "Insert", {Variant("O1"), Variant("GONE"), Variant(cols()), Variant(row("GONE"))}), 100);
+  data::StatementRecorder rec;
+  EXPECT_EQ(Call(list, "Update", {Variant("O1"), Variant("C1"), Variant(Names({"QTY"})), Variant(Values({Variant(5)}))}),
+            100);
+  EXPECT_EQ(Naming(rec, "SODTBOM"), (std::vector<std::string>{"Select TOP 1 * From SODTBOM ",
+                                                               "Update SODTBOM Set QTY=5  Where SODTBOM.SONO='O1' AND  "
+                                                               "PARTNO='C1'"}));
+  OrderLine("O1", "P1");
+  OrderLine("O1", "GONE");
+  Order("O1");
+  struct Case {
+    const char* progid;
+    std::vector<Variant> keys;
+    int columns;  // appended after the caller's one item; 0: not found
+  } cases[] = {
+      {"Gantor.CSODTBOM", {Variant("O1"), Variant("C1")}, 10 + 4},
+      {"Gantor.CSODTBOM", {Variant("O1"), Variant("GONE")}, 0},
+      {"Gantor.CSODT", {Variant("O1"), Variant("P1")}, 10 + 5},
+      {"Gantor.CSODT", {Variant("O1"), Variant("GONE")}, 0},
+      {"Gantor.CSOHD", {Variant("O1")}, 10},
+      {"Gantor.CSOHD", {Variant("NONE")}, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.progid) + " " + c.keys.back().ToString());
+    auto o = Make(c.progid);
+    auto names = Names({"KEEP"});
+    Args a;
+    a.values = c.keys;
+    a.values.push_back(Variant(names));
+    a.values.push_back(Variant(Values({Variant(0)})));
+    EXPECT_EQ(o->Call("Read", a).ToSingle(), 100);
+    EXPECT_EQ(Err(o), c.columns ? 0 : 10000003);
+    EXPECT_EQ(names->Count(), 1 + c.columns);
+  }
+}
+
 TEST_P(SoOrder, InsertByRQMRP) {
   AddUser("H6", "u6");
   Grant("H6", "MPS030SO", "01000000");  // insert without delete
