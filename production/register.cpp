@@ -2,9 +2,11 @@
 // classes by ProgID, one registration function per share.
 #include "erp/registry.h"
 #include "schedule/register_schedule.h"
+#include "subcontract/register_subcontract.h"
 
 static void Classes(erp::ClassList& l) {
   erp::gantor::RegisterSchedule(l);
+  erp::gantor::RegisterSubcontract(l);
 }
 
 ERP_DELIVERABLE(Gantor, Classes)

@@ -23,6 +23,7 @@ void DemoPartsLists(const std::string& connection_string, std::ostream& out);  /
 void DemoRequirement(const std::string& connection_string, std::ostream& out);  // demo_requirement.cpp
 void DemoSchedule(const std::string& connection_string, std::ostream& out);  // demo_schedule.cpp
 void DemoPurchasing(const std::string& connection_string, std::ostream& out);  // demo_purchasing.cpp
+void DemoSubcontract(const std::string& connection_string, std::ostream& out);  // demo_subcontract.cpp
 
 // The administrator's password of the demo database (a throwaway file).
 inline constexpr const char* kDemoAdminPassword = "demo";

@@ -19,6 +19,7 @@ const contract::SnClassDef& CPODETAIL::Def() {
     d.column_template = "Select TOP 1 * From PODT";
     d.update_template = "Select * From PODT Where PONO='{0}' AND SN={1:n}";
     d.delete_rollback = true;
+    d.write_back_delete_key = false;
     d.list.move_down_through_old = true;
     return d;
   }();

@@ -48,7 +48,8 @@ Variant CPOHEAD::Insert(const Variant& po_no, const Variant& names, const Varian
   });
 }
 
-void CPOHEAD::BeforeUpdateTemplate(Op& op, const Variant& names, const Variant& values) {
+void CPOHEAD::BeforeUpdateTemplate(Op& op, const std::vector<Variant>&, const Variant& names,
+                                   const Variant& values) {
   const std::string supplier = contract::ItemText(names, values, "SUPPLIERNO");
   if (supplier.empty()) return;
   auto& rs = Query(op, Fill("Select top 1 * From SUPPLIERS WHERE SUPPLIERS.SUPPLIERNO='{0}'", {Variant(supplier)}));

@@ -24,7 +24,7 @@ class CPOHEAD : public contract::TableClass<CPOHEAD> {
 
   // The supplier check of Update: the value at the first name exactly
   // "SUPPLIERNO", when it is neither empty nor Null, must name a supplier.
-  void BeforeUpdateTemplate(Op& op, const Variant& names, const Variant& values);
+  void BeforeUpdateTemplate(Op& op, const std::vector<Variant>& keys, const Variant& names, const Variant& values);
 
  private:
   // Writes a copy of every line of order `from` under order `to`.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "erp/registry.h"
 #include "erp/vb.h"
 
 namespace erp::contract {
@@ -20,6 +21,18 @@ Right RightOfStatusWord(std::string_view word) {
 void BusinessObject::InitOnce() {
   if (init_done == 1) return;
   InitCommonObjects(language, system_database, connection_string, user_id);
+  if (!first_call.progid.empty()) {
+    ObjectPtr o = CreateObject(first_call.progid);
+    for (const auto& name : first_call.settings) {
+      const std::string& value = name == "Language"           ? language
+                                 : name == "ConnectionString" ? connection_string
+                                 : name == "SystemDatabase"   ? system_database
+                                 : name == "UserID"           ? user_id
+                                                              : (Raise(kErrInvalidCall), language);
+      o->Let(name, Variant(value));
+    }
+    first_call_object = o;
+  }
   init_done = 1;
 }
 

@@ -60,6 +60,16 @@ class BusinessObject {
   ErrState err;
   int16_t init_done = 0;
 
+  // An object of another library that the first call creates, after the
+  // shared objects, and hands the named settings of this object in the
+  // order given; it is kept for this object's life. Empty progid: none.
+  struct FirstCallObject {
+    std::string progid;
+    std::vector<std::string> settings = {"Language", "ConnectionString", "SystemDatabase", "UserID"};
+  };
+  FirstCallObject first_call;
+  ObjectPtr first_call_object;
+
   // The prologue: the first-call initialisation, then the error cleared.
   void Prologue();
   void InitOnce();

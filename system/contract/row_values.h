@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,20 +44,20 @@ inline std::string StampValue(Date d, std::string_view database_kind) {
 inline std::string NowValue(std::string_view database_kind) { return StampValue(vb::Now(), database_kind); }
 
 // The value at the first name exactly `name` (case included) of two
-// parallel collections, or Empty when there is none.
-inline Variant ItemValue(const Variant& names, const Variant& values, std::string_view name) {
+// parallel collections, or nothing when no name is `name`.
+inline std::optional<Variant> ItemValue(const Variant& names, const Variant& values, std::string_view name) {
   auto n = AsCollection(names);
   for (int32_t i = 1; i <= n->Count(); ++i) {
     const Variant& item = n->Item(Variant(i));
     if (item.IsString() && item.ToString() == name) return AsCollection(values)->Item(Variant(i));
   }
-  return Variant();
+  return std::nullopt;
 }
 
 // The same as text: "" when there is none, and for a Null value.
 inline std::string ItemText(const Variant& names, const Variant& values, std::string_view name) {
-  Variant v = ItemValue(names, values, name);
-  return v.IsNull() || v.IsEmpty() ? std::string() : v.ToString();
+  std::optional<Variant> v = ItemValue(names, values, name);
+  return !v || v->IsNull() || v->IsEmpty() ? std::string() : v->ToString();
 }
 
 }  // namespace erp::contract

@@ -97,6 +97,8 @@ struct SnClassDef {
   // Delete's transaction is rolled back on an error (else the uncommitted
   // transaction ends with the connection).
   bool delete_rollback = false;
+  // Delete hands the trimmed owner key back to the caller.
+  bool write_back_delete_key = true;
 
   // A class keeping table `table` by owner key column `key`, as the part
   // detail lists do.
@@ -191,12 +193,12 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
     });
   }
 
-  // Trims the owner key and hands it back.
+  // Trims the owner key and hands it back (unless the class says not to).
   Variant Delete(Variant& owner, const Variant& sn) {
     const SnClassDef& d = T::Def();
     return this->Trapped([&] {
       const std::string key = vb::Trim(owner.ToString());
-      owner = Variant(key);
+      if (d.write_back_delete_key) owner = Variant(key);
       Prologue();
       const int32_t at = sn.ToLong();
       Op op;

@@ -201,7 +201,7 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       RequireRight(op, Program(keys), d.status_words ? RightOfStatusWord(status_word) : Right::Update,
                    Fill(d.owner, keys), d.owner_cursor);
       OpenIfClosed(op);
-      static_cast<T*>(this)->BeforeUpdateTemplate(op, names, values);
+      static_cast<T*>(this)->BeforeUpdateTemplate(op, keys, names, values);
       Query(op, Fill(d.column_template, keys));
       std::string sql = BuildUpdate(op, d.table, names, values) + Fill(d.update_where, keys);
       auto more = static_cast<T*>(this)->AlsoWritten(keys, names, values, false);
@@ -238,10 +238,6 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       RequireInsertRight(op, d, Program(keys));
       ReadDateKeys(keys, false);
       OpenIfClosed(op);
-      if (!static_cast<T*>(this)->BeforeInsert(op, keys)) {
-        op.cn->Close();
-        return kFailed;
-      }
       for (const auto& need : d.insert_requires) {
         auto& found = Query(op, Fill(need.sql, keys));
         const bool missing = found.EOF();
@@ -253,6 +249,7 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
           return kFailed;
         }
       }
+      static_cast<T*>(this)->BeforeInsertExists(op, keys, names, values);
       auto& rs = Query(op, Fill(d.exists, keys));
       if (!rs.EOF()) {
         Message(kMsgExists);
@@ -334,18 +331,16 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
   // Hook: runs after an Update's statement, on its connection.
   void AfterUpdate(Op&, const std::vector<Variant>&, const std::string&) {}
 
-  // Hook: a check of Update between the rights test and the column
-  // template, on the open connection; it ends the operation by Refuse (after
-  // closing what it opened) or by raising an error.
-  void BeforeUpdateTemplate(Op&, const Variant&, const Variant&) {}
+  // Hooks: a check of Update between the rights test and the column
+  // template, and of Insert before its existence query, on the open
+  // connection; each ends the operation by Refuse (after closing what it
+  // opened) or by raising an error.
+  void BeforeUpdateTemplate(Op&, const std::vector<Variant>&, const Variant&, const Variant&) {}
+  void BeforeInsertExists(Op&, const std::vector<Variant>&, const Variant&, const Variant&) {}
 
   // Hook: Read's query for the keys.
   std::string ReadSql(const std::vector<Variant>& keys) { return Fill(T::Def().read, keys); }
 
-  // Hook: Insert's check on its open connection before the existence
-  // query; false ends the Insert with its failure result and the error the
-  // check left.
-  bool BeforeInsert(Op&, const std::vector<Variant>&) { return true; }
 
   // Hook: statements that stand or fall with an Update's or Insert's own
   // statement. Called once that statement is built and before anything is

@@ -152,7 +152,10 @@ TEST_P(PoDetail, OwnerRuleTestsTheLineConcerned) {
     EXPECT_EQ(Delete(o, "O'1", 2), 0);
     EXPECT_EQ(Err(o), 10000016);
     EXPECT_EQ(Lines("O'1"), "1:mine 2:L2");
-    EXPECT_EQ(Delete(o, "O'1", 1), 100);
+    // The order number is trimmed for the statements, not for the caller.
+    Args trimmed{Variant(" O'1 "), Variant(int32_t{1})};
+    EXPECT_EQ(o->Call("Delete", trimmed).ToSingle(), 100);
+    EXPECT_EQ(trimmed.values[0].ToString(), " O'1 ");
     EXPECT_EQ(Lines("O'1"), "1:L2");
     // A line that does not exist passes the owner rule.
     EXPECT_EQ(Delete(o, "O'1", 5), 100);

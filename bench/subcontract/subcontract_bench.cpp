@@ -1,0 +1,301 @@
+// The subcontracting order's bulk work, each against a floor of its own:
+//  - the copy of an order (200 lines, 2,000 material rows, 1,000
+//    operations) by CSOHD.Insert, against the same INSERT statements run
+//    directly in one transaction on one connection;
+//  - the rebuild of a material list of 2,000 rows by
+//    CSODTBOM.InsertByRQMRP, against its DELETE and INSERTs run directly;
+//  - FetchMOMRP on generated bills (levels of W parts, each assembly using
+//    K parts of the next level), against the SpreadBOM calls it makes, run
+//    directly on the same order lines; and the unit queries it issues
+//    against the distinct units of the rows.
+// Medians of the runs; ratios from alternating runs of both sides.
+//   subcontract_bench [runs]     (default 5)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench_db.h"
+#include "db_fixture.h"
+#include "erp/collection.h"
+#include "erp/data/connection.h"
+#include "erp/data/recordset.h"
+#include "erp/data/trace.h"
+#include "erp/registry.h"
+#include "erp/vb.h"
+#include "schema.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Conn = std::shared_ptr<erp::data::Connection>;
+using erp::Variant;
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double Time(const std::function<void()>& f) {
+  auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+[[noreturn]] void Fail(const std::string& what, const erp::ObjectPtr& o) {
+  std::fprintf(stderr, "%s failed: %s\n", what.c_str(), o->Get("ErrDescription").ToString().c_str());
+  std::exit(1);
+}
+
+erp::ObjectPtr Make(const char* progid, const std::string& cs) {
+  auto o = erp::CreateObject(progid);
+  o->Let("Language", Variant("Unicode"));
+  o->Let("UserID", Variant("u1"));
+  o->Let("ConnectionString", Variant(cs));
+  return o;
+}
+
+std::string Stamp() { return "#2026/01/02 03:04:05#"; }
+
+// The source order: 200 lines, 10 material rows and 5 operations per line.
+void SourceOrder(erp::data::Connection& cn) {
+  cn.BeginTrans();
+  cn.Execute("Insert Into SUBCONTRACTORS (SUBCNO, DEPTNO) Values ('SC1', 'D1')");
+  for (int i = 0; i < 200; ++i) {
+    const std::string part = erp::vb::Quote("P" + std::to_string(i));
+    cn.Execute("Insert Into SODT (SONO,PARTNO,MQTY,DQTY,UPRICE,NOTES) Values ('SRC'," + part + ",10,1,2.5,'n')");
+    for (int r = 0; r < 5; ++r)
+      cn.Execute("Insert Into SODTROUTE (SONO,PARTNO,ROUTENO,SN,ROUTENM,UQTY,UPRICE,NOTES) Values ('SRC'," + part +
+                 ",'R" + std::to_string(i) + "-" + std::to_string(r) + "'," + std::to_string(r) + ",'step',1,0.5,'n')");
+  }
+  for (int i = 0; i < 2000; ++i)
+    cn.Execute("Insert Into SODTBOM (SONO,PARTNO,BOMLEVEL,QTY,UPRICE,NOTES) Values ('SRC','C" + std::to_string(i) +
+               "',1,4,0.5,'n')");
+  cn.CommitTrans();
+}
+
+void ClearOrder(erp::data::Connection& cn, const std::string& so) {
+  for (const char* t : {"SOHD", "SODT", "SODTBOM", "SODTROUTE"})
+    cn.Execute(std::string("Delete From ") + t + " Where SONO=" + erp::vb::Quote(so));
+}
+
+// The copy written directly: the same statements as the class writes.
+void DirectCopy(const Conn& cn, const std::string& so) {
+  const std::string to = erp::vb::Quote(so);
+  cn->BeginTrans();
+  cn->Execute("Insert Into SOHD (SONO,SUBCNO,ADDBY) Values(" + to + ",'SC1','u1')");
+  auto rs = std::make_shared<erp::data::Recordset>();
+  rs->Open("SELECT * FROM SODT WHERE SONO='SRC'", cn, erp::data::adOpenStatic, erp::data::adLockReadOnly);
+  for (; !rs->EOF(); rs->MoveNext())
+    cn->Execute("INSERT INTO SODT(SONO,PARTNO,MQTY,DQTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES(" + to + "," +
+                erp::vb::Quote(rs->Field("PARTNO").Value().ToString()) + ",10,1,2.5,'n','u1'," + Stamp() +
+                ",'u1'," + Stamp() + ")");
+  rs->Close();
+  rs->Open("SELECT * FROM SODTBOM WHERE SONO='SRC'", cn, erp::data::adOpenStatic, erp::data::adLockReadOnly);
+  for (; !rs->EOF(); rs->MoveNext())
+    cn->Execute("INSERT INTO SODTBOM(SONO,PARTNO,BOMLEVEL,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES(" + to +
+                "," + erp::vb::Quote(rs->Field("PARTNO").Value().ToString()) + ",1,4,0.5,'n','u1'," + Stamp() +
+                ",'u1'," + Stamp() + ")");
+  rs->Close();
+  rs->Open("SELECT * FROM SODTROUTE WHERE SONO='SRC'", cn, erp::data::adOpenStatic, erp::data::adLockReadOnly);
+  for (; !rs->EOF(); rs->MoveNext())
+    cn->Execute("INSERT INTO SODTROUTE(SONO,PARTNO,ROUTENO,SN,ROUTENM,UQTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) "
+                "VALUES(" + to + "," + erp::vb::Quote(rs->Field("PARTNO").Value().ToString()) + "," +
+                erp::vb::Quote(rs->Field("ROUTENO").Value().ToString()) + ",1,'step',1,0.5,'n','u1'," + Stamp() +
+                ",'u1'," + Stamp() + ")");
+  rs->Close();
+  cn->CommitTrans();
+}
+
+// A requirement recordset of n rows, as FetchMOMRP hands one back.
+std::shared_ptr<erp::data::Recordset> Requirement(const Conn& cn, int n) {
+  auto rs = std::make_shared<erp::data::Recordset>();
+  rs->SetCursorLocation(erp::data::adUseClient);
+  rs->Open("Select TEMPMRP.BOMLEVEL,PARTS.PARTNO,TEMPMRP.REQQTY1 AS MRPQTY From TEMPMRP INNER JOIN PARTS ON "
+           "TEMPMRP.PARTNO2=PARTS.PARTNO WHERE PARTS.PARTNO=''",
+           cn, erp::data::adOpenStatic, erp::data::adLockBatchOptimistic);
+  rs->SetActiveConnection(nullptr);
+  for (int i = 0; i < n; ++i) {
+    rs->AddNew();
+    rs->Field("PARTNO").SetValue(Variant("C" + std::to_string(i)));
+    rs->Field("BOMLEVEL").SetValue(Variant(int32_t{1 + i % 3}));
+    rs->Field("MRPQTY").SetValue(Variant(1.5 + i));
+  }
+  return rs;
+}
+
+void DirectRebuild(const Conn& cn, erp::data::Recordset& rs) {
+  cn->BeginTrans();
+  cn->Execute("Delete From SODTBOM  Where SONO='NEW'");
+  for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext())
+    cn->Execute("INSERT INTO SODTBOM(SONO,PARTNO,BOMLEVEL,QTY,EDITBY,ADDBY,EDITDT,ADDDT)  Values('NEW'," +
+                erp::vb::Quote(rs.Field("PARTNO").Value().ToString()) + ",'" +
+                rs.Field("BOMLEVEL").Value().ToString() + "'," + rs.Field("MRPQTY").Value().ToString() +
+                ",'u1','u1'," + Stamp() + "," + Stamp() + ")");
+  cn->CommitTrans();
+}
+
+struct Shape {
+  int width, uses, depth;
+};
+
+std::string PartNo(int level, int i) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "L%02d-%03d", level, i);
+  return buf;
+}
+
+const char* const kUnits[] = {"PCS", "KG", "M"};
+
+// The explosion benchmark's shapes, with three units among the parts; the
+// order has one line per part of the first level.
+void Generate(erp::data::Connection& cn, const Shape& s) {
+  cn.Execute("Delete From ASSMBOM");
+  cn.Execute("Delete From PARTS");
+  cn.Execute("Delete From SODT Where SONO='MRP'");
+  cn.BeginTrans();
+  auto part = [&](const std::string& no, int i) {
+    cn.Execute("Insert Into PARTS (PARTNO,PARTNM,CATEGORYNM,COLORNM,UNITNM,LEADTIME) Values(" + erp::vb::Quote(no) +
+               ",'part','C" + std::to_string(i % 3) + "','black','" + kUnits[i % 3] + "',1)");
+  };
+  for (int level = 1; level <= s.depth; ++level)
+    for (int i = 0; i < s.width; ++i) part(PartNo(level, i), i);
+  for (int level = 1; level < s.depth; ++level)
+    for (int i = 0; i < s.width; ++i)
+      for (int j = 0; j < s.uses; ++j)
+        cn.Execute("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) Values(" + erp::vb::Quote(PartNo(level, i)) +
+                   "," + erp::vb::Quote(PartNo(level + 1, (i + j) % s.width)) + "," + std::to_string(j + 1) +
+                   ",0.02,1)");
+  for (int i = 0; i < s.uses; ++i)
+    cn.Execute("Insert Into SODT (SONO,PARTNO,MQTY) Values ('MRP'," + erp::vb::Quote(PartNo(1, i)) + ",3)");
+  cn.CommitTrans();
+}
+
+void Run(const erp::bench::BenchDatabase& db, int runs) {
+  const std::string& cs = db.connection_string;
+  auto cn = std::make_shared<erp::data::Connection>();
+  cn->Open(cs);
+  const auto dialect =
+      cn->dialect() == erp::data::Dialect::PostgreSQL ? erp::schema::Dialect::PostgreSQL : erp::schema::Dialect::SQLite;
+  for (auto& sql : erp::schema::SetupSql(dialect)) cn->Execute(sql);
+  for (const char* t : {"SUBCONTRACTORS", "SOHD", "SODT", "SODTBOM", "SODTROUTE", "PARTS", "ASSMBOM", "UNITS",
+                        "TEMPMRP", "POWERDT", "USERALL"})
+    for (auto& sql : erp::schema::CreateTableSql(*erp::schema::Get().find(t), dialect)) cn->Execute(sql);
+  cn->Execute("Insert Into USERALL (HDUSERID, USERID) Values ('H1', 'u1')");
+  cn->Execute("Insert Into POWERDT (HDUSERID,PROGNO,L0,L1,L2,L3,L4,L5,L6,L7) Values ('H1','MPS030SO',1,1,1,1,1,1,1,1)");
+  cn->Execute("Insert Into UNITS (UNITNM,INDIVI) Values ('PCS',1)");
+  cn->Execute("Insert Into UNITS (UNITNM,INDIVI) Values ('KG',0)");
+  SourceOrder(*cn);
+
+  // The copy.
+  {
+    auto head = Make("Gantor.CSOHD", cs);
+    std::vector<double> cls, direct;
+    for (int r = 0; r < runs; ++r) {
+      ClearOrder(*cn, "NEW");
+      auto names = erp::Collection::New();
+      auto values = erp::Collection::New();
+      for (auto [n, v] : {std::pair{"SONO", "NEW"}, {"SUBCNO", "SC1"}, {"ADDBY", "u1"}}) {
+        names->Add(Variant(n));
+        values->Add(Variant(v));
+      }
+      erp::Args a{Variant("NEW"), Variant(names), Variant(values), Variant("SRC")};
+      cls.push_back(Time([&] {
+        if (head->Call("Insert", a).ToSingle() != 100) Fail("copy", head);
+      }));
+      ClearOrder(*cn, "NEW");
+      direct.push_back(Time([&] { DirectCopy(cn, "NEW"); }));
+    }
+    const double c = Median(cls), d = Median(direct);
+    std::printf("%-10s  copy of 200 lines, 2,000 material rows, 1,000 operations: %8.1f ms, direct %8.1f ms, "
+                "%.2fx (goal <= 2x)\n",
+                db.backend.c_str(), c * 1e3, d * 1e3, c / d);
+  }
+  // The rebuild of a material list.
+  {
+    auto list = Make("Gantor.CSODTBOM", cs);
+    std::vector<double> cls, direct;
+    for (int r = 0; r < runs; ++r) {
+      auto rs = Requirement(cn, 2000);
+      erp::Args a{Variant("NEW"), Variant(rs)};
+      cls.push_back(Time([&] {
+        if (list->Call("InsertByRQMRP", a).ToSingle() != 100) Fail("InsertByRQMRP", list);
+      }));
+      direct.push_back(Time([&] { DirectRebuild(cn, *rs); }));
+    }
+    const double c = Median(cls), d = Median(direct);
+    std::printf("%-10s  InsertByRQMRP of 2,000 rows: %8.1f ms, direct %8.1f ms, %.2fx (goal <= 2x)\n",
+                db.backend.c_str(), c * 1e3, d * 1e3, c / d);
+  }
+  // The material requirement.
+  for (const Shape& s : {Shape{20, 10, 3}, Shape{20, 10, 5}, Shape{20, 3, 10}}) {
+    Generate(*cn, s);
+    auto head = Make("Gantor.CSOHD", cs);
+    auto requirement = Make("Velmora.CCOMRP", cs);
+    std::vector<double> fetch, spread;
+    long rows = 0;
+    size_t unit_queries = 0, units = 0;
+    for (int r = 0; r < runs; ++r) {
+      erp::data::StatementRecorder rec;
+      erp::Args a{Variant("MRP")};
+      Variant result;
+      fetch.push_back(Time([&] { result = head->Call("FetchMOMRP", a); }));
+      auto rs = result.IsObject() ? result.As<erp::data::Recordset>() : nullptr;
+      if (!rs) Fail("FetchMOMRP", head);
+      rows = rs->RecordCount();
+      unit_queries = 0;
+      for (auto& t : rec.texts())
+        if (t.find("FROM UNITS") != std::string::npos) ++unit_queries;
+      std::set<std::string> seen;
+      for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) seen.insert(rs->Field("UNITNM").Value().ToString());
+      units = seen.size();
+      // The same spreading calls on the same lines, directly.
+      spread.push_back(Time([&] {
+        auto c2 = std::make_shared<erp::data::Connection>();
+        c2->Open(cs);
+        auto out = std::make_shared<erp::data::Recordset>();
+        out->SetCursorLocation(erp::data::adUseClient);
+        out->Open("Select TEMPMRP.BOMLEVEL,PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNM,PARTS.COLORNO,PARTS.COLORNM,"
+                  "PARTS.UNITNM,TEMPMRP.REQQTY1 AS MRPQTY,PARTS.LEADTIME  FROM TEMPMRP INNER JOIN PARTS ON "
+                  "TEMPMRP.PARTNO2=PARTS.PARTNO WHERE PARTS.PARTNO=''",
+                  c2, erp::data::adOpenStatic, erp::data::adLockBatchOptimistic);
+        out->SetActiveConnection(nullptr);
+        for (int i = 0; i < s.uses; ++i) {
+          erp::Args sp{Variant(int32_t{0}), Variant(PartNo(1, i)), Variant(3.0), Variant(int32_t{1}), Variant(out),
+                       Variant(c2)};
+          if (requirement->Call("SpreadBOM", sp).ToDouble() <= 0) Fail("SpreadBOM", requirement);
+        }
+        c2->Close();
+      }));
+    }
+    const double f = Median(fetch), sp = Median(spread);
+    std::printf("%-10s  FetchMOMRP K=%-2d D=%-2d %4ld rows: %8.2f ms, its SpreadBOM calls %8.2f ms, %.2fx "
+                "(goal <= 1.5x); unit queries %zu for %zu units\n",
+                db.backend.c_str(), s.uses, s.depth, rows, f * 1e3, sp * 1e3, f / sp, unit_queries, units);
+  }
+  cn->Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  try {
+    auto lite = erp::bench::SqliteBenchDatabase("subcontract");
+    Run(lite, runs);
+    erp::bench::DropBenchDatabase(lite);
+    if (erp::test::PgServerConninfo()) {
+      auto pg = erp::bench::PostgresBenchDatabase("subcontract");
+      Run(pg, runs);
+      erp::bench::DropBenchDatabase(pg);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "subcontract_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,102 @@
+// The material requirement of a subcontracting order: every line's part is
+// spread over its bill of material by the order requirement object into one
+// disconnected recordset (a component met again gets the deeper level, the
+// summed quantity and the longer lead time), then each quantity is rounded
+// by its unit: up to whole pieces for a unit counted in pieces (with the
+// shared tolerance, so that floating-point noise makes no extra piece), else
+// to three decimals, a half to the even neighbour. Nothing is written.
+#include <map>
+
+#include "contract/whole_number.h"
+#include "erp/data/recordset.h"
+#include "erp/registry.h"
+#include "sohd.h"
+
+namespace erp::gantor {
+
+namespace {
+
+const char* const kResultTemplate =
+    "Select TEMPMRP.BOMLEVEL,PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,"
+    "TEMPMRP.REQQTY1 AS MRPQTY,PARTS.LEADTIME  FROM TEMPMRP INNER JOIN PARTS ON TEMPMRP.PARTNO2=PARTS.PARTNO WHERE "
+    "PARTS.PARTNO=''";
+const char* const kLines =
+    "Select SODT.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,PARTS.LEADTIME  FROM SODT INNER JOIN PARTS "
+    "ON SODT.PARTNO=PARTS.PARTNO  Where SODT.SONO='{0}' ORDER BY SODT.PARTNO";
+
+}  // namespace
+
+Variant CSOHD::FetchMOMRP(const Variant& so_no) {
+  const Variant none{ObjectPtr()};
+  return Trapped(
+      [&]() -> Variant {
+        Prologue();
+        ObjectPtr requirement = first_call_object;
+        Op op;
+        OpenIfClosed(op);
+        auto result = std::make_shared<data::Recordset>();
+        result->SetCursorLocation(data::adUseClient);
+        result->Open(kResultTemplate, op.cn, data::adOpenStatic, data::adLockBatchOptimistic, -1);
+        result->SetSort("BOMLEVEL,PARTNM");
+        result->SetActiveConnection(nullptr);
+
+        auto lines = std::make_shared<data::Recordset>();
+        lines->SetCursorLocation(data::adUseClient);
+        lines->Open(contract::Fill(kLines, {so_no}), op.cn, data::adOpenStatic, data::adLockReadOnly, -1);
+        if (lines->EOF()) {
+          lines->Close();
+          op.cn->Close();
+          return Variant(ObjectPtr(result));
+        }
+        auto& part = lines->Field("PARTNO");
+        auto& qty = lines->Field("MQTY");
+        auto& lead = lines->Field("LEADTIME");
+        for (; !lines->EOF(); lines->MoveNext()) {
+          DoEvents();
+          Args a{Variant(int32_t{0}), Variant(part.Value().ToString()), Variant(qty.Value().ToDouble()),
+                 Variant(lead.Value().ToLong()), Variant(ObjectPtr(result)), Variant(ObjectPtr(op.cn))};
+          if (requirement->Call("SpreadBOM", a).ToDouble() <= 0) {
+            lines->Close();
+            op.cn->Close();
+            err.Set(requirement->Get("ErrNumber").ToDouble(), requirement->Get("ErrDescription").ToString());
+            return none;
+          }
+        }
+        lines->Close();
+
+        if (!(result->BOF() && result->EOF())) {
+          result->MoveFirst();
+          auto& unit = result->Field("UNITNM");
+          auto& need = result->Field("MRPQTY");
+          // One unit query per unit name: the rows come by level and part,
+          // so a unit may come back after others.
+          std::map<std::string, int16_t> whole_by_unit;
+          std::string last;
+          int16_t whole = 0;
+          for (; !result->EOF(); result->MoveNext()) {
+            const Variant& u = unit.Value();
+            // A Null unit keeps the flag of the row before.
+            if (!u.IsNull() && u.ToString() != last) {
+              last = u.ToString();
+              auto seen = whole_by_unit.find(last);
+              if (seen == whole_by_unit.end()) {
+                Args g{Variant(last), Variant(ObjectPtr(op.cn))};
+                seen = whole_by_unit.emplace(last, requirement->Call("GetUPropIsCount", g).ToInteger()).first;
+              }
+              whole = seen->second;
+            }
+            const Variant& v = need.Value();
+            if (v.IsNull()) continue;
+            const double x = v.ToDouble();
+            need.SetValue(Variant(whole == 1 ? contract::CeilWhole(x) : vb::RoundHalfEven(x, 3)));
+          }
+        }
+        result->SetSort("BOMLEVEL,CATEGORYNM,PARTNO");
+        if (!(result->BOF() && result->EOF())) result->MoveFirst();
+        op.cn->Close();
+        return Variant(ObjectPtr(result));
+      },
+      none);
+}
+
+}  // namespace erp::gantor

@@ -1,0 +1,107 @@
+// The tables, keys and statements of the subcontractor master and the
+// processing prices, and the header's key rewrite with its subcontractor
+// check.
+#include "subcontractors.h"
+
+#include "contract/row_values.h"
+
+namespace erp::gantor {
+
+using contract::Fill;
+
+const contract::TableDef& CSubcontractor::Def() {
+  static const contract::TableDef def = [] {
+    contract::TableDef d =
+        contract::OneKeyTable("CSubcontractor", "SUBCONTRACTORS", "SUBCNO", "cSUBCNO", "MPS090SUBCS");
+    d.insert_refusal = contract::InsertRefusal::CopyRights;
+    return d;
+  }();
+  return def;
+}
+
+namespace {
+const char* const kDepartmentOf = "Select top 1 * From SUBCONTRACTORS WHERE SUBCONTRACTORS.DEPTNO='{0}'";
+}  // namespace
+
+const contract::TableDef& CSORPriceHD::Def() {
+  static const contract::TableDef def = [] {
+    contract::TableDef d;
+    d.class_name = "CSORPriceHD";
+    d.table = "SORPRICEHD";
+    d.program = "MPS092SO";
+    d.keys = {"cSUBCNO", "cPartNO"};
+    d.read = "Select SORPRICEHD.* From SORPRICEHD Where SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}' ";
+    d.owner = "Select ADDBY from SORPRICEHD WHERE SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'";
+    d.owner_cursor = data::adOpenStatic;
+    d.column_template = "Select top 1 * From SORPRICEHD";
+    d.update_where = " Where SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'";
+    d.exists = "Select * From SORPRICEHD where SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'";
+    d.deletes = {"Delete From SORPRICEHD Where SUBCNO='{0}' AND PARTNO='{1}'",
+                 "Delete From SORPRICE Where SUBCNO='{0}' AND PARTNO='{1}'"};
+    d.status_words = true;
+    d.trim_delete_keys = {0};
+    d.keys_handed_back = {0};
+    // Every key, an empty one included, must be a subcontractor's department.
+    d.insert_requires = {{kDepartmentOf, kMsgSubcNoVoid}};
+    return d;
+  }();
+  return def;
+}
+
+void CSORPriceHD::Describe(ClassBuilder<CSORPriceHD>& b) {
+  DescribeTable(b);
+  // (cSUBCNO, cPartNO, colFieldName, colFieldValue, strOprTag)
+  b.method("Update", [](CSORPriceHD& o, Args& a) {
+    return o.Update(a[0], a[1], a[2], a[3], a.get(4, Variant("")).ToString());
+  });
+}
+
+Variant CSORPriceHD::Update(Variant& subc_no, const Variant& part_no, const Variant& names, const Variant& values,
+                            const std::string& status_word) {
+  return Trapped([&] {
+    Prologue();
+    // The first "DEPTNO" item names the row that the update writes; the
+    // rights are tested on that row too. A Null there is no key.
+    if (auto dept = contract::ItemValue(names, values, "DEPTNO")) subc_no = Variant(dept->ToString());
+    return TableClass::Update({subc_no, part_no}, names, values, status_word);
+  });
+}
+
+void CSORPriceHD::BeforeUpdateTemplate(Op& op, const std::vector<Variant>& keys, const Variant&, const Variant&) {
+  if (keys[0].ToString().empty()) return;
+  auto& rs = Query(op, Fill(kDepartmentOf, keys));
+  const bool found = !rs.EOF();
+  rs.Close();
+  if (found) return;
+  op.cn->Close();
+  Refuse(kMsgPlantVoid);
+}
+
+const contract::TableDef& CSORPriceDt::Def() {
+  static const contract::TableDef def = [] {
+    contract::TableDef d;
+    d.class_name = "CSORPriceDt";
+    d.table = "SORPRICE";
+    d.program = "MPS092SO";
+    d.keys = {"cSUBCNO", "cPartNO", "cRouteNO"};
+    d.read =
+        "Select SORPRICE.* From SORPRICE Where SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' AND "
+        "SORPRICE.ROUTENO='{2}'";
+    d.owner =
+        "Select ADDBY from SORPRICE WHERE SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'";
+    d.owner_cursor = data::adOpenStatic;
+    d.column_template = "Select top 1 * From SORPRICE";
+    d.update_where = " Where SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'";
+    d.exists = "Select * From SORPRICE where SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'";
+    // A route number belongs to one part: Delete's owner query leaves it out.
+    d.delete_owner = "Select ADDBY from SORPRICE WHERE SUBCNO='{0}' AND SORPRICE.ROUTENO='{2}'";
+    d.deletes = {"Delete From SORPRICE Where SUBCNO='{0}' AND PARTNO='{1}' And ROUTENO='{2}'"};
+    d.status_words = true;
+    d.trim_delete_keys = {0};
+    d.keys_handed_back = {0};
+    return d;
+  }();
+  return def;
+}
+
+}  // namespace erp::gantor
