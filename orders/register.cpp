@@ -1,7 +1,36 @@
 // The self-registration entry points of deliverable Velmora: its creatable
-// classes by ProgID.
+// classes by ProgID, and the order in which it makes its shared objects.
+#include "contract/mdlcmg.h"
 #include "erp/registry.h"
+#include "lines/codt.h"
+#include "lists/master_lists.h"
+#include "notes/line_notes.h"
+#include "notes/order_note.h"
 
-static void Classes(erp::ClassList& l) {}
+static void Classes(erp::ClassList& l) {
+  // Master lists, order lines and notes.
+  l.Add<erp::velmora::CCustomers>("CCustomers");
+  l.Add<erp::velmora::CSellers>("CSellers");
+  l.Add<erp::velmora::CShipAddr>("CShipAddr");
+  l.Add<erp::velmora::CCOType>("CCOType");
+  l.Add<erp::velmora::CCODT>("CCODT");
+  l.Add<erp::velmora::CMONOTE>("CMONOTE");
+  l.Add<erp::velmora::CCONOTE>("CCONOTE");
+}
 
 ERP_DELIVERABLE(Velmora, Classes)
+
+namespace {
+// The customer-order library makes its services object before the caption
+// catalog.
+const bool configured = [] {
+  using erp::contract::SharedSlot;
+  erp::contract::ModuleConfig c;
+  c.creation_order = {{SharedSlot::Messages, "Tessaly.ErrMsg"},
+                      {SharedSlot::Rights, "Kernwal.CPowerCheck"},
+                      {SharedSlot::Services, "Kernwal.CSystem"},
+                      {SharedSlot::Captions, "Tessaly.CPartF"}};
+  erp::contract::ConfigureModule(std::move(c));
+  return true;
+}();
+}  // namespace

@@ -4,7 +4,8 @@
 namespace erp::tools {
 
 const std::vector<DemoStep>& DemoSteps() {
-  static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists};
+  static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists,
+                                                  DemoOrders};
   return steps;
 }
 

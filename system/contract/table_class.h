@@ -55,6 +55,14 @@ struct TableDef {
   int owner_cursor = data::adOpenForwardOnly;
   InsertRefusal insert_refusal = InsertRefusal::Message;
   DeleteTrap delete_trap = DeleteTrap::Rollback;
+
+  // With read_into_new: two new, empty collections also when no row matches.
+  bool read_new_when_missing = false;
+  // Update's owner query, when it differs from Delete's.
+  std::string update_owner;
+  // With trim_delete_key: Delete writes the trimmed keys back into the
+  // caller's variables first, whatever the outcome.
+  bool delete_hands_key_back = false;
 };
 
 // The facts of a table kept by one text key, with the statements most such
@@ -91,7 +99,12 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       return o.Update(Keys(a, k), a[k], a[k + 1], T::Def().status_words ? a.get(k + 2, Variant("")).ToString() : "");
     });
     b.method("Insert", [k](T& o, Args& a) { return o.Insert(Keys(a, k), a[k], a[k + 1]); });
-    b.method("Delete", [k](T& o, Args& a) { return o.Delete(Keys(a, k)); });
+    b.method("Delete", [k](T& o, Args& a) {
+      if (T::Def().trim_delete_key && T::Def().delete_hands_key_back)
+        for (size_t i = 0; i < k; ++i)
+          if (a[i].IsString()) a[i] = Variant(vb::Trim(a[i].ToString()));
+      return o.Delete(Keys(a, k));
+    });
   }
 
   Variant Read(const std::vector<Variant>& keys, Variant& names, Variant& values) {
@@ -103,6 +116,10 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       auto& rs = Query(op, Fill(d.read, keys));
       if (rs.EOF()) {
         Message(kMsgNotFound);
+        if (d.read_into_new && d.read_new_when_missing) {
+          names = Variant(Collection::New());
+          values = Variant(Collection::New());
+        }
       } else {
         Variant n = d.read_into_new ? Variant(Collection::New()) : names;
         Variant v = d.read_into_new ? Variant(Collection::New()) : values;
@@ -126,7 +143,7 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       CountCheck(names, values);
       Op op;
       RequireRight(op, d.program, d.status_words ? RightOfStatusWord(status_word) : Right::Update,
-                   Fill(d.owner, keys), d.owner_cursor);
+                   Fill(d.update_owner.empty() ? d.owner : d.update_owner, keys), d.owner_cursor);
       OpenIfClosed(op);
       Query(op, Fill(d.column_template, keys));
       std::string sql = BuildUpdate(op, d.table, names, values);
