@@ -1,14 +1,16 @@
 // The self-registration entry points of deliverable Velmora: its creatable
 // classes by ProgID, and the order in which it makes its shared objects.
+#include "bom/codtbom.h"
 #include "contract/mdlcmg.h"
 #include "erp/registry.h"
+#include "header/cohd.h"
 #include "lines/codt.h"
 #include "lists/master_lists.h"
 #include "notes/line_notes.h"
 #include "notes/order_note.h"
 
 static void Classes(erp::ClassList& l) {
-  // Master lists, order lines and notes.
+  // Master lists, order headers and lines, notes, saved material lists.
   l.Add<erp::velmora::CCustomers>("CCustomers");
   l.Add<erp::velmora::CSellers>("CSellers");
   l.Add<erp::velmora::CShipAddr>("CShipAddr");
@@ -16,6 +18,8 @@ static void Classes(erp::ClassList& l) {
   l.Add<erp::velmora::CCODT>("CCODT");
   l.Add<erp::velmora::CMONOTE>("CMONOTE");
   l.Add<erp::velmora::CCONOTE>("CCONOTE");
+  l.Add<erp::velmora::CCOHD>("CCOHD");
+  l.Add<erp::velmora::CCODTBOM>("CCODTBOM");
 }
 
 ERP_DELIVERABLE(Velmora, Classes)

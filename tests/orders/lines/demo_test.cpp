@@ -33,6 +33,12 @@ TEST_P(DemoOrders, LinesAndTheRefusedNote) {
   EXPECT_NE(text.find("after deleting SN 2:\n  1  FRAME  5\n  2  BIKE  20\n  3  WHEEL  10\n"), std::string::npos);
   EXPECT_NE(text.find("a second line note gives 0: 10000008 This product project have been verified! \n"),
             std::string::npos);
+  EXPECT_NE(text.find("copied from CO-DEMO-1:\n  1  FRAME  5\n  2  BIKE  20\n  3  WHEEL  10\n"), std::string::npos);
+  EXPECT_NE(text.find("after importing CO-DEMO-1:\n  1  FRAME  5  CO-DEMO-1\n  2  BIKE  20  CO-DEMO-1\n"
+                      "  3  WHEEL  10  CO-DEMO-1\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("saved material list of MO-DEMO-1: PAINT 1; RIM 20; SPOKE 720; TUBE 12.5;\n"), std::string::npos);
+  EXPECT_NE(text.find("CO-DEMO-2 deleted with its lines (0 left)\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, DemoOrders, test::Backends(), test::BackendName);
