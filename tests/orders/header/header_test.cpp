@@ -65,6 +65,24 @@ TEST_P(HeaderTest, ReadUnderTheRowFilter) {
   }
 }
 
+// The user's row filter enters the query only as one search condition: a
+// stored filter that would reshape the statement is refused before it runs.
+TEST_P(HeaderTest, RowFilterThatReshapesTheQueryIsRefused) {
+  Order("O1");
+  Grant("H3", "CO01COHD", "10000000");
+  for (const char* filter : {"ADDBY='u3'; DELETE FROM COHD", "1=0) UNION SELECT * FROM COHD WHERE (1=1"}) {
+    SCOPED_TRACE(filter);
+    Sql(std::string("Update POWERDT Set FILTEREXP=") + vb::Quote(filter) + " Where HDUSERID='H3'");
+    auto o = Make("Velmora.CCOHD", "u3");
+    data::StatementRecorder rec;
+    Args a{Variant("O1"), Variant(Names({})), Variant(Values({}))};
+    EXPECT_EQ(o->Call("Read", a).ToSingle(), 0);
+    EXPECT_EQ(Err(o), static_cast<float>(data::kDbSyntax));
+    EXPECT_TRUE(Statements(rec).empty());
+    EXPECT_EQ(Count("COHD"), 1);
+  }
+}
+
 // ISDEFBOM converts as a 16-bit whole number before anything is written; 0
 // deletes the saved list in the UPDATE's transaction.
 TEST_P(HeaderTest, IsDefBomConversion) {

@@ -299,6 +299,25 @@ TEST_P(CodtTest, FailedRenumberingIsRolledBack) {
   }
 }
 
+// The order lines start with an empty database kind: the statement
+// builders write their dates between single quotes until the client sets
+// one.
+TEST_P(CodtTest, DatabaseKindStartsEmpty) {
+  for (const char* kind : {"", "MSACCESS"}) {
+    SCOPED_TRACE(kind);
+    Sql("Delete From CODETAIL");
+    auto o = Make("Velmora.CCODT");
+    if (*kind) o->Let("SystemDatabase", Variant(kind));
+    data::StatementRecorder rec;
+    EXPECT_EQ(Write(o, Op::Insert, "O1", Variant(1), Names({"CONO", "SN", "ADDDT"}),
+                    Values({Variant("O1"), Variant(1), Variant(vb::MakeDate(2024, 5, 6))})),
+              100);
+    const char q = *kind ? '#' : '\'';
+    EXPECT_EQ(Statements(rec).back(),
+              std::string("Insert Into CODETAIL (CONO,SN,ADDDT) Values('O1',1,") + q + "2024/05/06" + q + ")");
+  }
+}
+
 TEST_P(CodtTest, BadCollections) {
   Lines("O1", {1});
   auto o = Make("Velmora.CCODT");
