@@ -1,5 +1,5 @@
 // The self-registration entry points of deliverable Velmora: its creatable
-// classes by ProgID, and the order in which it makes its shared objects.
+// classes by ProgID, and the creation order of its shared objects.
 #include "bom/codtbom.h"
 #include "contract/mdlcmg.h"
 #include "erp/registry.h"
@@ -15,25 +15,24 @@ static void Classes(erp::ClassList& l) {
   l.Add<erp::velmora::CSellers>("CSellers");
   l.Add<erp::velmora::CShipAddr>("CShipAddr");
   l.Add<erp::velmora::CCOType>("CCOType");
+  l.Add<erp::velmora::CCOHD>("CCOHD");
   l.Add<erp::velmora::CCODT>("CCODT");
   l.Add<erp::velmora::CMONOTE>("CMONOTE");
-  l.Add<erp::velmora::CCONOTE>("CCONOTE");
-  l.Add<erp::velmora::CCOHD>("CCOHD");
   l.Add<erp::velmora::CCODTBOM>("CCODTBOM");
+  l.Add<erp::velmora::CCONOTE>("CCONOTE");
 }
 
 ERP_DELIVERABLE(Velmora, Classes)
 
 namespace {
-// The customer-order library makes its services object before the caption
-// catalog.
+// The customer-order library creates its services object before the
+// caption catalog.
 const bool configured = [] {
-  using erp::contract::SharedSlot;
   erp::contract::ModuleConfig c;
-  c.creation_order = {{SharedSlot::Messages, "Tessaly.ErrMsg"},
-                      {SharedSlot::Rights, "Kernwal.CPowerCheck"},
-                      {SharedSlot::Services, "Kernwal.CSystem"},
-                      {SharedSlot::Captions, "Tessaly.CPartF"}};
+  c.creation_order = {{erp::contract::SharedSlot::Messages, "Tessaly.ErrMsg"},
+                      {erp::contract::SharedSlot::Rights, "Kernwal.CPowerCheck"},
+                      {erp::contract::SharedSlot::Services, "Kernwal.CSystem"},
+                      {erp::contract::SharedSlot::Captions, "Tessaly.CPartF"}};
   erp::contract::ConfigureModule(std::move(c));
   return true;
 }();
