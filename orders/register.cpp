@@ -1,11 +1,28 @@
 // The self-registration entry points of deliverable Velmora: its creatable
 // classes by ProgID, and the creation order of its shared objects.
+#include "bom/codtbom.h"
 #include "contract/mdlcmg.h"
 #include "erp/registry.h"
+#include "header/cohd.h"
+#include "lines/codt.h"
+#include "lists/master_lists.h"
+#include "notes/line_notes.h"
+#include "notes/order_note.h"
 #include "requirement/ccomrp.h"
 
 static void Classes(erp::ClassList& l) {
+  // Order requirements, master lists, order headers and lines, notes, saved
+  // material lists.
   l.Add<erp::velmora::CCOMRP>("CCOMRP");
+  l.Add<erp::velmora::CCustomers>("CCustomers");
+  l.Add<erp::velmora::CSellers>("CSellers");
+  l.Add<erp::velmora::CShipAddr>("CShipAddr");
+  l.Add<erp::velmora::CCOType>("CCOType");
+  l.Add<erp::velmora::CCOHD>("CCOHD");
+  l.Add<erp::velmora::CCODT>("CCODT");
+  l.Add<erp::velmora::CMONOTE>("CMONOTE");
+  l.Add<erp::velmora::CCODTBOM>("CCODTBOM");
+  l.Add<erp::velmora::CCONOTE>("CCONOTE");
 }
 
 ERP_DELIVERABLE(Velmora, Classes)

@@ -20,6 +20,7 @@ const std::vector<DemoStep>& DemoSteps();
 // The steps, each in its own file.
 void DemoParts(const std::string& connection_string, std::ostream& out);  // demo_parts.cpp
 void DemoPartsLists(const std::string& connection_string, std::ostream& out);  // demo_parts_lists.cpp
+void DemoOrders(const std::string& connection_string, std::ostream& out);  // demo_orders.cpp
 void DemoRequirement(const std::string& connection_string, std::ostream& out);  // demo_requirement.cpp
 void DemoSchedule(const std::string& connection_string, std::ostream& out);  // demo_schedule.cpp
 void DemoPurchasing(const std::string& connection_string, std::ostream& out);  // demo_purchasing.cpp

@@ -28,6 +28,14 @@ bool CheckedBefore(std::string_view sql) {
   return false;
 }
 
+// The translation that Connection::Run uses: by the session where the
+// translation reads the session's own database, else by its dialect.
+template <class S>
+const std::string& TranslateFor(std::string_view sql, S& session) {
+  if constexpr (requires { TranslateCached(sql, session); }) return TranslateCached(sql, session);
+  else return TranslateCached(sql, session.dialect());
+}
+
 }  // namespace
 
 ResultSet Session::RunQuery(const std::string&) {
@@ -40,7 +48,7 @@ ResultSet Connection::RunQuery(std::string_view sql) {
   try {
     CheckedBefore(sql);
     s.SetCommandTimeout(command_timeout_);
-    ResultSet r = s.RunQuery(TranslateCached(sql, s.dialect()));
+    ResultSet r = s.RunQuery(TranslateFor(sql, s));
     TraceStatement({std::string(sql), backend, true});
     return r;
   } catch (...) {

@@ -17,9 +17,9 @@ const contract::SnClassDef& CPODETAIL::Def() {
     // Update and Delete test the adder of the line concerned.
     d.owner = "Select ADDBY from PODT WHERE PONO='{0}' AND SN={1:n} ";
     d.column_template = "Select TOP 1 * From PODT";
-    d.update_template = "Select * From PODT Where PONO='{0}' AND SN={1:n}";
+    d.move_template = "Select * From PODT Where PONO='{0}' AND SN={1:n}";
     d.delete_rollback = true;
-    d.write_back_delete_key = false;
+    d.delete_hands_key_back = false;
     d.list.move_down_through_old = true;
     return d;
   }();
@@ -36,7 +36,7 @@ Variant CPODETAIL::Insert(const Variant& po_no, const Variant& sn, const Variant
                           const Variant& values) {
   return Trapped([&] {
     const Variant part(part_no.IsNull() ? std::string() : part_no.ToString());
-    return SnListClass::Insert(po_no, sn, names, values, [&](Op& op) {
+    return SnListClass::Insert(po_no, sn, names, values, Variant::Missing(), [&](Op& op) {
       auto& rs = Query(op, contract::Fill("Select PARTNO from PARTS WHERE PARTS.PARTNO='{0}'", {part}));
       const bool found = !rs.EOF();
       rs.Close();

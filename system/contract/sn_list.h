@@ -14,6 +14,7 @@
 
 #include "business_object.h"
 #include "erp/vb.h"
+#include "program_choice.h"
 
 namespace erp::contract {
 
@@ -89,16 +90,27 @@ struct SnClassDef {
   std::string column_template;  // column template of Update and Insert
   SnListDef list;
   bool empty_database_kind = false;
-  // Update's column template: the line that holds the new SN ("{0}" owner,
-  // "{1:n}" new SN). When set, the lines move only when it holds a row; a
-  // line moved to a free SN simply takes it. Empty: column_template, and
-  // every change of SN moves the lines between.
-  std::string update_template;
-  // Delete's transaction is rolled back on an error (else the uncommitted
-  // transaction ends with the connection).
+
+  // Options of lists that differ from the part detail lists; the defaults
+  // keep those lists' steps.
+  // Set: Update, Insert and Delete take an optional pProgID last, which
+  // chooses the program code (and `program` is not used).
+  ProgramChoice program_per_call;
+  // 16: the SN parameters and Update's "SN" item are 16-bit whole numbers
+  // (a value out of range raises 6 before anything is written).
+  int sn_bits = 32;
+  // Read hands back two new collections, empty when no line matches,
+  // instead of appending to the caller's.
+  bool read_into_new = false;
+  // Update's column template is this query, "{0}" the owner and "{1:n}" the
+  // new SN: the line that already holds the new SN. The other lines are
+  // renumbered only when it has a row; a free SN is simply taken.
+  std::string move_template;
+  // Delete writes the trimmed owner key back into the caller's variable.
+  bool delete_hands_key_back = true;
+  // An error inside Delete's transaction rolls it back and closes the
+  // connection (else the uncommitted transaction ends with the connection).
   bool delete_rollback = false;
-  // Delete hands the trimmed owner key back to the caller.
-  bool write_back_delete_key = true;
 
   // A class keeping table `table` by owner key column `key`, as the part
   // detail lists do.
@@ -123,10 +135,18 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
     b.name(T::Def().class_name);
     DescribeContract(b);
     b.method("Read", [](T& o, Args& a) { return o.Read(a[0], a[1], a[2], a[3]); });
-    b.method("Update", [](T& o, Args& a) { return o.Update(a[0], a[1], a[2], a[3]); });
-    b.method("Insert", [](T& o, Args& a) { return o.Insert(a[0], a[1], a[2], a[3]); });
-    b.method("Delete", [](T& o, Args& a) { return o.Delete(a[0], a[1]); });
+    b.method("Update", [](T& o, Args& a) { return o.Update(a[0], a[1], a[2], a[3], a.get(4, Variant::Missing())); });
+    b.method("Insert", [](T& o, Args& a) { return o.Insert(a[0], a[1], a[2], a[3], a.get(4, Variant::Missing())); });
+    b.method("Delete", [](T& o, Args& a) { return o.Delete(a[0], a[1], a.get(2, Variant::Missing())); });
   }
+
+  // The program code of a call.
+  static std::string Program(const Variant& prog_id) {
+    const SnClassDef& d = T::Def();
+    return d.program_per_call.chosen_per_call() ? d.program_per_call.Of(prog_id) : d.program;
+  }
+  // A line number as the list declares it.
+  static int32_t Sn(const Variant& v) { return T::Def().sn_bits == 16 ? v.ToInteger() : v.ToLong(); }
 
   // Appends the line's columns to the caller's collections; no right tested.
   Variant Read(const Variant& owner, const Variant& sn, Variant& names, Variant& values) {
@@ -135,31 +155,38 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
       Prologue();
       Op op;
       OpenIfClosed(op);
-      auto& rs = Query(op, Fill(d.read, {Variant(owner.ToString()), Variant(sn.ToLong())}));
+      auto& rs = Query(op, Fill(d.read, {Variant(owner.ToString()), Variant(Sn(sn))}));
+      Variant n = d.read_into_new ? Variant(Collection::New()) : names;
+      Variant v = d.read_into_new ? Variant(Collection::New()) : values;
       if (rs.EOF()) Message(kMsgNotFound);
-      else AppendFirstRow(rs, names, values);
+      else AppendFirstRow(rs, n, v);
       rs.Close();
       op.cn->Close();
+      if (d.read_into_new) {
+        names = n;
+        values = v;
+      }
       return kOk;
     });
   }
 
-  Variant Update(const Variant& owner, const Variant& sn, const Variant& names, const Variant& values) {
+  Variant Update(const Variant& owner, const Variant& sn, const Variant& names, const Variant& values,
+                 const Variant& prog_id = Variant::Missing()) {
     const SnClassDef& d = T::Def();
     return this->Trapped([&] {
       Prologue();
       CountCheck(names, values);
       const std::string key = owner.ToString();
-      const int32_t old_sn = sn.ToLong();
+      const int32_t old_sn = Sn(sn);
       Op op;
-      RequireRight(op, d.program, Right::Update, Fill(d.owner, {Variant(key), Variant(old_sn)}));
-      const int32_t new_sn = SnItem(names, values).ToLong();
+      RequireRight(op, Program(prog_id), Right::Update, Fill(d.owner, {Variant(key), Variant(old_sn)}));
+      const int32_t new_sn = Sn(SnItem(names, values));
       OpenIfClosed(op);
       bool move = true;
-      if (d.update_template.empty()) {
+      if (d.move_template.empty()) {
         Query(op, d.column_template);
       } else {
-        move = !Query(op, Fill(d.update_template, {Variant(key), Variant(new_sn)})).EOF();
+        move = !Query(op, Fill(d.move_template, {Variant(key), Variant(new_sn)})).EOF();
       }
       std::string sql = BuildUpdate(op, d.table, names, values);
       SnList(d.list, *this, op).UpdateWithMove(key, old_sn, new_sn, sql, move);
@@ -171,15 +198,15 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
   // `check` is a further check of Insert alone, after CanChange, on the
   // open connection (false ends the operation as CanChange does).
   Variant Insert(const Variant& owner, const Variant& sn, const Variant& names, const Variant& values,
-                 const std::function<bool(Op&)>& check = {}) {
+                 const Variant& prog_id = Variant::Missing(), const std::function<bool(Op&)>& check = {}) {
     const SnClassDef& d = T::Def();
     return this->Trapped([&] {
       Prologue();
       CountCheck(names, values);
       const std::string key = owner.ToString();
-      const int32_t at = sn.ToLong();
+      const int32_t at = Sn(sn);
       Op op;
-      RequireRight(op, d.program, Right::Insert);
+      RequireRight(op, Program(prog_id), Right::Insert);
       OpenIfClosed(op);
       if (!static_cast<T*>(this)->CanChange(op, key) || (check && !check(op))) {
         op.cn->Close();
@@ -193,16 +220,16 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
     });
   }
 
-  // Trims the owner key and hands it back (unless the class says not to).
-  Variant Delete(Variant& owner, const Variant& sn) {
+  // Trims the owner key (and hands it back unless the list says not to).
+  Variant Delete(Variant& owner, const Variant& sn, const Variant& prog_id = Variant::Missing()) {
     const SnClassDef& d = T::Def();
     return this->Trapped([&] {
       const std::string key = vb::Trim(owner.ToString());
-      if (d.write_back_delete_key) owner = Variant(key);
+      if (d.delete_hands_key_back) owner = Variant(key);
       Prologue();
-      const int32_t at = sn.ToLong();
+      const int32_t at = Sn(sn);
       Op op;
-      RequireRight(op, d.program, Right::Delete, Fill(d.owner, {Variant(key), Variant(at)}));
+      RequireRight(op, Program(prog_id), Right::Delete, Fill(d.owner, {Variant(key), Variant(at)}));
       OpenIfClosed(op);
       if (!static_cast<T*>(this)->CanChange(op, key)) {
         op.cn->Close();

@@ -96,6 +96,8 @@ struct TableDef {
   // Update runs its statement and the AfterUpdate step in one transaction,
   // committed after both; a failure leaves it uncommitted.
   bool update_in_transaction = false;
+  // Update's owner query when it differs from Delete's (`owner`).
+  std::string update_owner;
 };
 
 // The facts of a table kept by one text key, with the statements most such
@@ -199,7 +201,7 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       CountCheck(names, values);
       Op op;
       RequireRight(op, Program(keys), d.status_words ? RightOfStatusWord(status_word) : Right::Update,
-                   Fill(d.owner, keys), d.owner_cursor);
+                   Fill(d.update_owner.empty() ? d.owner : d.update_owner, keys), d.owner_cursor);
       OpenIfClosed(op);
       static_cast<T*>(this)->BeforeUpdateTemplate(op, keys, names, values);
       Query(op, Fill(d.column_template, keys));

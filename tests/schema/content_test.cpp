@@ -101,14 +101,19 @@ TEST(SchemaContent, AuditColumnsComeLastAndComplete) {
 
 // Rows are copied between tables by column name (order copies, issue lines,
 // report templates), so a column name means the same type everywhere and a
-// text never arrives in a shorter column. Line numbers are the one exception:
-// order lines number in 16 bits, other lists in 32.
+// text never arrives in a shorter column. Line numbers are one exception:
+// order lines number in 16 bits, other lists in 32; the order note's text is
+// the other: a memo, longer than any line's note, and copied nowhere.
 TEST(SchemaContent, ColumnsOfTheSameNameHaveTheSameTypeAndLength) {
   std::map<std::string, std::pair<const Table*, const Column*>> first;
   for (const auto& t : Get().tables) {
     for (const auto& c : t.columns) {
       auto [it, inserted] = first.emplace(c.name, std::make_pair(&t, &c));
       if (inserted) continue;
+      if (t.name == "CONOTE" && c.name == "NOTES") {
+        EXPECT_EQ(c.type, ColType::Memo);
+        continue;
+      }
       const Column& seen = *it->second.second;
       if (c.name != "SN") {
         EXPECT_EQ(c.type, seen.type) << t.name << "." << c.name << " vs " << it->second.first->name;
