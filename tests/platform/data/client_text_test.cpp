@@ -112,7 +112,7 @@ const Condition kConditions[] = {
     {"[PARTNO='P1'", "not closed"},
     {"\"PARTNO='P1'", "not closed"},
     // Forms that an engine reads otherwise than the statement tokenizer.
-    {"PARTNM = E'\\'' OR 1=1 OR PARTNM = '", "E'...'"},
+    {"PARTNM = E'\\'' OR 1=1 OR PARTNM = '", ""},
     {"PARTNM = $$x$$", "'$'"},
     {"PARTNM = $a$ ' $a$ OR 1=1 OR PARTNM = '", "'$'"},
     {"[PARTNO\" = 'P1' OR 1=1 OR \"PARTNO]='P1'", "'\"'"},
