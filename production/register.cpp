@@ -2,9 +2,11 @@
 // classes by ProgID, one registration function per share.
 #include "erp/registry.h"
 #include "schedule/register_schedule.h"
+#include "shopfloor/register_shopfloor.h"
 
 static void Classes(erp::ClassList& l) {
   erp::gantor::RegisterSchedule(l);
+  erp::gantor::RegisterShopFloor(l);
 }
 
 ERP_DELIVERABLE(Gantor, Classes)
