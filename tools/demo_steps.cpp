@@ -4,7 +4,7 @@
 namespace erp::tools {
 
 const std::vector<DemoStep>& DemoSteps() {
-  static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists, DemoSchedule};
+  static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists, DemoSchedule, DemoShopFloor};
   return steps;
 }
 

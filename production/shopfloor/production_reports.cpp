@@ -29,17 +29,36 @@ Rs OpenClient(const std::string& sql, const std::shared_ptr<data::Connection>& c
 
 const char kDetailTemplate[] = "SELECT * FROM TEMPDAILYPSUM WHERE PARTNO=''";
 
-WorkerRow RowOf(data::Recordset& in) {
-  return {in.Field("RECID").Value(), in.Field("PARTNO").Value(),  in.Field("SN").Value(),
-          in.Field("MONO").Value(),  in.Field("QTY").Value(),     in.Field("MANQTY").Value(),
-          in.Field("EFFICIENCY").Value()};
-}
+// The columns a split copies from its input rows to the detail rows,
+// resolved by name once per call.
+class LineCopy {
+ public:
+  LineCopy(data::Recordset& in, data::Recordset& out, std::initializer_list<const char*> columns) {
+    for (const char* c : columns) copy_.push_back({Index(in, c), Index(out, c)});
+    copy_.push_back({Index(in, "UPRICEP"), Index(out, "UPRICE")});
+    for (const char* c : {"RECID", "PARTNO", "SN", "MONO", "QTY", "MANQTY", "EFFICIENCY"}) split_.push_back(Index(in, c));
+    assqty_ = Index(out, "ASSQTY");
+  }
+  // Appends the detail row of the current input row, with its share.
+  void Append(data::Recordset& in, data::Recordset& out, WorkerSplit& split) const {
+    auto v = [&](size_t k) -> const Variant& { return in.Field(split_[k]).Value(); };
+    const WorkerRow row{v(0), v(1), v(2), v(3), v(4), v(5), v(6)};
+    out.AddNew();
+    for (const auto& [from, to] : copy_) out.Field(to).SetValue(in.Field(from).Value());
+    out.Field(assqty_).SetValue(split.Share(row));
+  }
 
-// Copies the columns of the same names, then UPRICE from UPRICEP.
-void CopyLine(data::Recordset& in, data::Recordset& out, std::initializer_list<const char*> columns) {
-  for (const char* c : columns) out.Field(c).SetValue(in.Field(c).Value());
-  out.Field("UPRICE").SetValue(in.Field("UPRICEP").Value());
-}
+ private:
+  static int Index(data::Recordset& rs, const char* name) {
+    const std::string& found = rs.Field(name).Name();  // raises 3265 when there is none
+    for (int i = 0; i < rs.FieldCount(); ++i)
+      if (rs.Field(i).Name() == found) return i;
+    return 0;
+  }
+  std::vector<std::pair<int, int>> copy_;
+  std::vector<int> split_;
+  int assqty_ = 0;
+};
 
 // A period bound as its date literal. A value that is already a literal
 // (handed back by an earlier call) is refused as such.
@@ -80,14 +99,12 @@ Variant CProductionDt::FetchProdRecDt(const std::string& sql) {
         in->SetSort(kSplitOrder);
         if (!in->EOF()) in->MoveFirst();
         WorkerSplit split;
+        const LineCopy copy(*in, *detail,
+                            {"RECID", "WORKDT", "DEPTNO", "DEPTNM", "EMPLOYEEID", "EMPLOYEENO", "CCNAME", "EFFICIENCY",
+                             "MONO", "PARTNO", "PARTNM", "SN", "ROUTENM", "HQTY", "NOTES"});
         for (; !in->EOF(); in->MoveNext()) {
           DoEvents();
-          const WorkerRow row = RowOf(*in);
-          detail->AddNew();
-          CopyLine(*in, *detail,
-                   {"RECID", "WORKDT", "DEPTNO", "DEPTNM", "EMPLOYEEID", "EMPLOYEENO", "CCNAME", "EFFICIENCY", "MONO",
-                    "PARTNO", "PARTNM", "SN", "ROUTENM", "HQTY", "NOTES"});
-          detail->Field("ASSQTY").SetValue(split.Share(row));
+          copy.Append(*in, *detail, split);
         }
         in->Close();
         detail->SetSort("DEPTNO,EMPLOYEENO,WORKDT");
@@ -151,14 +168,12 @@ Variant CProductionDt::GetPieceSalary(const std::string& where, Variant& from, V
         period->SetSort(kSplitOrder);
         if (!period->EOF()) period->MoveFirst();
         WorkerSplit split;
+        const LineCopy copy(*period, *lines,
+                            {"RECID", "WORKDT", "DEPTNO", "EMPLOYEEID", "EMPLOYEENO", "CCNAME", "EFFICIENCY", "MONO",
+                             "PARTNO", "SN", "HQTY"});
         for (; !period->EOF(); period->MoveNext()) {
           DoEvents();
-          const WorkerRow row = RowOf(*period);
-          lines->AddNew();
-          CopyLine(*period, *lines,
-                   {"RECID", "WORKDT", "DEPTNO", "EMPLOYEEID", "EMPLOYEENO", "CCNAME", "EFFICIENCY", "MONO", "PARTNO",
-                    "SN", "HQTY"});
-          lines->Field("ASSQTY").SetValue(split.Share(row));
+          copy.Append(*period, *lines, split);
         }
         period->Close();
         lines->SetSort("EMPLOYEEID");
