@@ -191,6 +191,16 @@ TEST_P(Wages, PieceRateWagesOfAPeriod) {
   EXPECT_EQ(rs->Field("SALARY").Name(), "SALARY");
 }
 
+TEST_P(Wages, AWorkerMissingFromTheEmployeesSortsFirstAndTakesTheRemainder) {
+  Worker("R1", "EX");  // 11 pieces over three: two remainder units
+  auto o = Make("Gantor.CProductionDt");
+  Args a{Variant("EMPLOYEES.EMPLOYEEID IN ('EA','EB')"), D(2024, 3, 1), D(2024, 3, 31)};
+  auto rs = Salary(o, a);
+  ASSERT_TRUE(rs) << Desc(o);
+  EXPECT_EQ(Column(*rs, "EMPLOYEEID"), "EA|EB");  // no wage row for EX
+  EXPECT_EQ(Column(*rs, "SALARY"), "8|6");
+}
+
 TEST_P(Wages, DatesAndConditionsAreChecked) {
   struct Case {
     const char* kind;
