@@ -2,10 +2,12 @@
 // classes by ProgID, one registration function per share.
 #include "erp/registry.h"
 #include "schedule/register_schedule.h"
+#include "shopfloor/register_shopfloor.h"
 #include "subcontract/register_subcontract.h"
 
 static void Classes(erp::ClassList& l) {
   erp::gantor::RegisterSchedule(l);
+  erp::gantor::RegisterShopFloor(l);
   erp::gantor::RegisterSubcontract(l);
 }
 

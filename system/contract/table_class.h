@@ -309,7 +309,7 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
         }
       }
       auto run = [&] {
-        for (auto& sql : d.deletes) Execute(op, Fill(sql, keys));
+        for (auto& sql : static_cast<T*>(this)->DeleteStatements(keys)) Execute(op, Fill(sql, keys));
       };
       if (d.delete_trap == DeleteTrap::NoTransaction) run();
       else InTransaction(op, run, d.delete_trap != DeleteTrap::NoRollback);
@@ -329,6 +329,10 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       return body();
     });
   }
+
+  // Hook: Delete's statements for these keys, in order (a key word may
+  // choose others); by default the declared ones.
+  const std::vector<std::string>& DeleteStatements(const std::vector<Variant>&) const { return T::Def().deletes; }
 
   // Hook: runs after an Update's statement, on its connection.
   void AfterUpdate(Op&, const std::vector<Variant>&, const std::string&) {}

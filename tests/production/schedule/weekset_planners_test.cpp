@@ -176,6 +176,17 @@ TEST_P(WeekSet, PlannersReadIntoNewCollectionsAndRefusedInserts) {
   EXPECT_EQ(Count("PLANNERS", "PLANNERNO='PL3'"), 1);
 }
 
+TEST_P(WeekSet, ToolClassIsRegisteredWithoutMembers) {
+  auto o = CreateObject("Gantor.CPToolASS");
+  ASSERT_TRUE(o);
+  try {
+    o->Get("ErrNumber");
+    ADD_FAILURE() << "a member answered";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), 438);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, WeekSet, test::Backends(), test::BackendName);
 
 }  // namespace
