@@ -1,10 +1,157 @@
-// The checks of client text (client_text.h).
+// The checks of client text (client_text.h) and of a whole query that the
+// client hands in (query_only.h).
+//
+// Both read the text with the statement tokenizer, so that they see the
+// same literals, names and comments as the translation does. Some texts
+// that the tokenizer reads one way are read another way by an engine:
+// PostgreSQL's E'...' strings take a backslash as an escape, its $tag$
+// strings and nested /* */ comments hide text the tokenizer sees (and the
+// other way round), and a NUL ends the text that reaches the server. Those
+// forms have no place in a search condition and are refused outright.
 #include "erp/data/client_text.h"
 
+#include <string>
+
+#include "erp/data/ado.h"
+#include "erp/data/translate.h"
+#include "erp/error.h"
+#include "erp/vb.h"
+#include "query_only.h"
+
 namespace erp::data {
+namespace {
 
-void CheckSearchCondition(std::string_view) {}
+bool IsWord(const SqlToken& t, std::string_view word) {
+  return t.kind == SqlToken::Word && vb::IEquals(t.text, word);
+}
+bool IsPunct(const SqlToken& t, char c) {
+  return t.kind == SqlToken::Punct && t.text.size() == 1 && t.text[0] == c;
+}
+bool IsComment(const SqlToken& t) {
+  return t.kind == SqlToken::Blank && t.text.size() >= 2 &&
+         ((t.text[0] == '-' && t.text[1] == '-') || (t.text[0] == '/' && t.text[1] == '*'));
+}
 
-void CheckColumnName(std::string_view) {}
+size_t NextSolid(const std::vector<SqlToken>& t, size_t i) {
+  for (++i; i < t.size(); ++i)
+    if (t[i].kind != SqlToken::Blank) return i;
+  return std::string::npos;
+}
+
+// The words that, outside parentheses, would make a condition more than a
+// condition: another query joined on, the end of the WHERE clause and the
+// start of the next one, a target for the rows, a write's returned rows.
+constexpr std::string_view kClauseWords[] = {
+    "SELECT", "FROM", "UNION", "INTERSECT", "EXCEPT", "GROUP",  "HAVING",    "ORDER",
+    "LIMIT",  "OFFSET", "FETCH", "INTO",   "FOR",    "WINDOW", "RETURNING",
+};
+
+bool IsClauseWord(const SqlToken& t) {
+  if (t.kind != SqlToken::Word) return false;
+  for (auto w : kClauseWords)
+    if (vb::IEquals(t.text, w)) return true;
+  return false;
+}
+
+// FOR UPDATE / FOR SHARE / FOR NO KEY UPDATE / FOR KEY SHARE: a query that
+// locks the rows it reads.
+bool IsLockingClause(const std::vector<SqlToken>& t, size_t i) {
+  if (!IsWord(t[i], "FOR")) return false;
+  size_t n = NextSolid(t, i);
+  return n != std::string::npos &&
+         (IsWord(t[n], "UPDATE") || IsWord(t[n], "SHARE") || IsWord(t[n], "NO") || IsWord(t[n], "KEY"));
+}
+
+// Shows a refused piece of text in a message, cut short when long.
+std::string Shown(std::string_view s) {
+  constexpr size_t kMax = 40;
+  if (s.size() > kMax) return std::string(s.substr(0, kMax)) + "...";
+  return std::string(s);
+}
+
+// Why the text is not one piece of SQL that every engine reads as the
+// tokenizer does, or empty when it is.
+std::string LexicalFault(std::string_view text, std::vector<SqlToken>& tokens) {
+  if (text.find('\0') != std::string_view::npos) return "it holds a NUL character";
+  try {
+    tokens = Tokenize(text);
+  } catch (const RuntimeError&) {
+    return "a text literal, a quoted name or a [name] is not closed";
+  }
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const SqlToken& t = tokens[i];
+    if (IsPunct(t, '$')) return "'$' stands outside a text literal";
+    if (t.kind == SqlToken::Word && (t.text == "E" || t.text == "e") && i + 1 < tokens.size() &&
+        tokens[i + 1].kind == SqlToken::Text)
+      return "an E'...' literal reads a backslash as an escape";
+    if (t.kind == SqlToken::BracketName && t.text.find('"') != std::string_view::npos)
+      return "the name " + Shown(t.text) + " holds a '\"'";
+  }
+  return {};
+}
+
+[[noreturn]] void RefuseCondition(const std::string& why) {
+  Raise(kDbSyntax, "The condition must be a single search condition: " + why);
+}
+
+[[noreturn]] void RefuseQuery(const std::string& why) { Raise(kDbSyntax, "Only a query may be run here: " + why); }
+
+bool PlainName(std::string_view s) {
+  auto start = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  auto rest = [&](unsigned char c) { return start(c) || (c >= '0' && c <= '9'); };
+  if (s.empty() || !start(static_cast<unsigned char>(s[0]))) return false;
+  for (unsigned char c : s)
+    if (!rest(c)) return false;
+  return true;
+}
+
+}  // namespace
+
+void CheckSearchCondition(std::string_view condition) {
+  if (condition.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
+  std::vector<SqlToken> t;
+  if (std::string why = LexicalFault(condition, t); !why.empty()) RefuseCondition(why);
+  int depth = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (IsComment(t[i])) RefuseCondition("it holds a comment, which would cut off the rest of the statement");
+    if (IsPunct(t[i], ';')) RefuseCondition("';' would end the statement");
+    if (IsPunct(t[i], '(')) {
+      ++depth;
+    } else if (IsPunct(t[i], ')')) {
+      if (depth == 0) RefuseCondition("a ')' closes a parenthesis that the condition did not open");
+      --depth;
+    } else if (depth == 0 && IsClauseWord(t[i])) {
+      RefuseCondition("the word " + vb::UCase(t[i].text) + " outside parentheses would change the statement");
+    } else if (IsLockingClause(t, i)) {
+      RefuseCondition("a FOR UPDATE or FOR SHARE clause would lock rows");
+    }
+  }
+  if (depth > 0) RefuseCondition("a '(' is not closed");
+}
+
+void CheckColumnName(std::string_view name) {
+  std::string_view bare = name;
+  if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
+  if (!PlainName(bare))
+    Raise(kDbSyntax, "The column name '" + Shown(name) +
+                         "' is refused: a column name is a letter or '_' followed by letters, digits and '_'");
+}
+
+void CheckQueryText(std::string_view sql) {
+  std::vector<SqlToken> t;
+  if (std::string why = LexicalFault(sql, t); !why.empty()) RefuseQuery(why);
+  size_t first = NextSolid(t, static_cast<size_t>(-1));
+  while (first != std::string::npos && IsPunct(t[first], '(')) first = NextSolid(t, first);
+  if (first == std::string::npos || !IsWord(t[first], "SELECT"))
+    RefuseQuery("the statement must begin with SELECT" +
+                (first == std::string::npos ? std::string() : ", not " + Shown(t[first].text)));
+  int depth = 0;
+  for (size_t i = first; i < t.size(); ++i) {
+    if (IsPunct(t[i], '(')) ++depth;
+    else if (IsPunct(t[i], ')')) --depth;
+    else if (depth <= 0 && IsWord(t[i], "INTO")) RefuseQuery("SELECT ... INTO would write a table");
+    else if (IsLockingClause(t, i)) RefuseQuery("a FOR UPDATE or FOR SHARE clause would lock rows");
+  }
+}
 
 }  // namespace erp::data

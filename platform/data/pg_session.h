@@ -22,6 +22,7 @@ class PgSession final : public Session {
 
   Dialect dialect() const override { return Dialect::PostgreSQL; }
   ResultSet Run(const std::string& sql) override;
+  ResultSet RunQuery(const std::string& sql) override;  // pg_query_only.cpp
   void Begin() override;
   void Commit() override;
   void Rollback() override;

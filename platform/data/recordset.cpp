@@ -237,6 +237,11 @@ void Recordset::Sync() {
       cursor_location_ == adUseServer && (cursor_type_ == adOpenForwardOnly || cursor_type_ == adOpenDynamic);
 }
 
+namespace {
+// adCmdUnspecified (-1) has every bit set and asks for nothing.
+bool QueryOnly(int32_t options) { return options != adCmdUnspecified && (options & adCmdQueryOnly) != 0; }
+}  // namespace
+
 void Recordset::Open(const Variant& source, const Variant& connection, int32_t cursor_type, int32_t lock_type,
                      int32_t options) {
   if (state_->open) Raise(kAdoObjectOpen);
@@ -262,7 +267,7 @@ void Recordset::Open(const Variant& source, const Variant& connection, int32_t c
     return;
   }
   if (!cn) Raise(kAdoNoConnection);
-  ResultSet r = cn->Run(source.ToString());
+  ResultSet r = QueryOnly(options) ? cn->RunQuery(source.ToString()) : cn->Run(source.ToString());
   if (!r.returns_rows()) return;  // as ADO: a statement without rows leaves the recordset closed
   Attach(std::move(r), std::move(cn), cursor_type, lock_type);
 }
@@ -271,7 +276,7 @@ void Recordset::Open(std::string_view sql, const std::shared_ptr<Connection>& co
                      int32_t lock_type, int32_t options) {
   if (state_->open) Raise(kAdoObjectOpen);
   if (!connection) Raise(kAdoNoConnection);
-  ResultSet r = connection->Run(sql);
+  ResultSet r = QueryOnly(options) ? connection->RunQuery(sql) : connection->Run(sql);
   if (!r.returns_rows()) return;
   Attach(std::move(r), connection, cursor_type, lock_type);
 }

@@ -129,6 +129,13 @@ class SqliteSession : public Session {
     return rs;
   }
 
+  // SQLite itself tells whether a prepared statement can write.
+  ResultSet RunQuery(const std::string& sql) override {
+    if (!sqlite3_stmt_readonly(PrepareBound(sql).stmt))
+      Raise(kDbSyntax, "Only a query may be run here: the statement would write to the database");
+    return Run(sql);
+  }
+
   void Begin() override { Exec("BEGIN IMMEDIATE"); }  // take the write lock now, so writers queue
   void Commit() override { Exec("COMMIT"); }
   void Rollback() override { Exec("ROLLBACK"); }

@@ -44,17 +44,14 @@ Variant SnItem(const Variant& names, const Variant& values) {
   return Variant(int32_t{0});
 }
 
-SnList::SnList(const SnListDef& def, BusinessObject& bo, BusinessObject::Op& op, StatementSink sink)
-    : def_(def), bo_(bo), op_(op), sink_(std::move(sink)) {}
+SnList::SnList(const SnListDef& def, BusinessObject& bo, BusinessObject::Op& op) : def_(def), bo_(bo), op_(op) {}
 
 void SnList::Run(const std::string& sql) {
-  if (sink_) sink_(sql);
   bo_.Execute(op_, sql);
 }
 
 bool SnList::Occupied(const std::string& owner, int64_t sn) {
   const std::string sql = Fill(def_.exists, {Variant(owner), Variant(sn)});
-  if (sink_) sink_(sql);
   auto& rs = bo_.Query(op_, sql);
   const bool found = !rs.EOF();
   rs.Close();
@@ -62,7 +59,6 @@ bool SnList::Occupied(const std::string& owner, int64_t sn) {
 }
 
 std::vector<int64_t> SnList::Lines(const std::string& sql) {
-  if (sink_) sink_(sql);
   auto& rs = bo_.Query(op_, sql);
   std::vector<int64_t> sns;
   if (!rs.EOF()) {

@@ -37,13 +37,10 @@ struct SnListDef {
   static SnListDef Standard(const std::string& table, const std::string& key);
 };
 
-// Sees every statement and query of the mechanism before it runs.
-using StatementSink = std::function<void(const std::string&)>;
-
 class SnList {
  public:
   // Works on the operation's open connection and recordset.
-  SnList(const SnListDef& def, BusinessObject& bo, BusinessObject::Op& op, StatementSink sink = {});
+  SnList(const SnListDef& def, BusinessObject& bo, BusinessObject::Op& op);
 
   // Insert with shift: when a line holds `sn`, the lines from `sn` up move
   // up by one and the row is inserted, in one transaction that an error
@@ -76,7 +73,6 @@ class SnList {
   const SnListDef& def_;
   BusinessObject& bo_;
   BusinessObject::Op& op_;
-  StatementSink sink_;
 };
 
 // The new SN that an Update's collections carry: the value at the first

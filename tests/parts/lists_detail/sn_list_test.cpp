@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "contract/sn_list.h"
+#include "erp/data/trace.h"
 #include "lists_db.h"
 
 namespace lists_test {
@@ -135,11 +136,11 @@ TEST_P(SnListTest, StatementsAndLinesAfterEachOperation) {
     def.move_down_through_old = c.through_old;
     contract::BusinessObject bo;
     bo.connection_string = cs_;
-    std::vector<std::string> seen;
+    data::StatementRecorder seen;
     {
       contract::BusinessObject::Op op;
       bo.OpenIfClosed(op);
-      contract::SnList list(def, bo, op, [&](const std::string& sql) { seen.push_back(sql); });
+      contract::SnList list(def, bo, op);
       switch (c.op) {
         case Op::Insert: list.InsertWithShift(c.owner, c.a, c.write); break;
         case Op::Move: list.UpdateWithMove(c.owner, c.a, c.b, c.write); break;
@@ -147,7 +148,7 @@ TEST_P(SnListTest, StatementsAndLinesAfterEachOperation) {
       }
       op.cn->Close();
     }
-    EXPECT_EQ(seen, c.statements);
+    EXPECT_EQ(seen.texts(), c.statements);
     EXPECT_EQ(State(c.owner), c.after);
     EXPECT_EQ(State("P2"), "1:L1 2:L2 3:L3");
   }

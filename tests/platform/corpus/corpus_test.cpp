@@ -118,4 +118,34 @@ TEST_P(StatementCorpus, EveryStatementRunsOnAFreshDatabase) {
 
 INSTANTIATE_TEST_SUITE_P(Db, StatementCorpus, erp::test::Backends(), erp::test::BackendName);
 
+// Every query of the corpus also opens as a query that writes nothing, as a
+// query that the client hands in is opened.
+class QueryOnlyCorpus : public erp::test::DbTest {};
+
+TEST_P(QueryOnlyCorpus, EveryQueryOpensQueryOnly) {
+  const std::string cs = ConnectionString();
+  erp::dbinit::InitDatabase(cs);
+  auto cn = std::make_shared<Connection>();
+  cn->Open(cs);
+  AddSampleRows(*cn);
+  int queries = 0;
+  for (const Statement& s : LoadCorpus()) {
+    if (!IsQuery(s.sql)) continue;
+    ++queries;
+    try {
+      auto rs = std::make_shared<Recordset>();
+      rs->Open(s.sql, cn, erp::data::adOpenStatic, erp::data::adLockReadOnly,
+               erp::data::adCmdText | erp::data::adCmdQueryOnly);
+      rs->Close();
+    } catch (const erp::RuntimeError& e) {
+      ADD_FAILURE() << "statements.txt:" << s.line << ": " << s.sql << "\n  " << e.number() << ": "
+                    << e.description();
+    }
+  }
+  EXPECT_GT(queries, 200);
+  cn->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, QueryOnlyCorpus, erp::test::Backends(), erp::test::BackendName);
+
 }  // namespace

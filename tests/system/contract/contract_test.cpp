@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "business_db.h"
+#include "contract/date_literal.h"
 #include "contract/table_class.h"
 #include "erp/collection.h"
 #include "erp/registry.h"
@@ -279,6 +280,43 @@ TEST(ContractFill, KeysEnterAsLiteralBodies) {
   EXPECT_EQ(contract::Fill("Where A='{0}' And SN={1:n}", {Variant("it's"), Variant("12")}),
             "Where A='it''s' And SN=12");
   EXPECT_THROW(contract::Fill("SN={0:n}", {Variant("1 or 1=1")}), RuntimeError);
+}
+
+// A date the client hands in enters a statement only as the date it reads
+// as, in the fixed form between the kind's delimiters; anything else is 13.
+TEST(ContractDates, LiteralsAreRebuiltFromTheDate) {
+  const struct {
+    const char* text;
+    const char* kind;
+    const char* literal;  // nullptr: refused with 13
+  } cases[] = {
+      {"2024/03/01", "MSACCESS", "#2024/03/01#"},
+      {"2024/3/1", "MSSQLSERVER", "'2024/03/01'"},
+      {"#2024/03/01#", "", "'2024/03/01'"},
+      {"'2024/03/01 10:30:00'", "MSACCESS", "#2024/03/01 10:30:00#"},
+      {"2024/03/01' OR '1'='1", "MSSQLSERVER", nullptr},
+      {"#2024/03/01# OR 1=1 OR #2024/03/01#", "MSACCESS", nullptr},
+      {"2024/03/01'", "", nullptr},
+      {"no date", "MSACCESS", nullptr},
+      {"", "MSACCESS", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.literal) {
+      EXPECT_EQ(contract::CheckedDateLiteral(c.text, c.kind), c.literal);
+    } else {
+      try {
+        contract::CheckedDateLiteral(c.text, c.kind);
+        ADD_FAILURE() << "accepted";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), kErrTypeMismatch);
+      }
+      EXPECT_THROW(contract::DateLiteral(Variant(c.text), c.kind), RuntimeError);
+    }
+  }
+  EXPECT_EQ(contract::DateLiteral(Variant(Date{45352.0}), "MSACCESS"), "#2024/03/01#");
+  EXPECT_THROW(contract::DateLiteral(Variant::Null(), "MSACCESS"), RuntimeError);
+  EXPECT_THROW(contract::DateLiteral(Variant(12.5), ""), RuntimeError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, Contract, test::Backends(), test::BackendName);

@@ -46,6 +46,10 @@ class Session {
 
   // Runs one statement, already translated to the session's dialect.
   virtual ResultSet Run(const std::string& sql) = 0;
+  // Runs one query, already translated, so that the engine itself refuses
+  // it when it would write (adCmdQueryOnly). A backend that cannot do so
+  // refuses every statement here.
+  virtual ResultSet RunQuery(const std::string& sql);
 
   // Transaction primitives. The logical connections sharing a session nest
   // through BeginLevel/CommitLevel/RollbackLevel below, which call these.

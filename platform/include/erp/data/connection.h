@@ -52,6 +52,10 @@ class Connection : public Dispatchable<Connection> {
 
   // Translates and runs one statement; for Recordset.Open. Raises 3709 when closed.
   ResultSet Run(std::string_view sql);
+  // The same for a query that must write nothing (Recordset.Open with
+  // adCmdQueryOnly): raises kDbSyntax, before or instead of running it,
+  // for any other statement.
+  ResultSet RunQuery(std::string_view sql);
 
  private:
   Session& session() const;

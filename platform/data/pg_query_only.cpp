@@ -1,0 +1,106 @@
+// The query-only run of a PostgreSQL session (adCmdQueryOnly). The query
+// travels alone in the extended query protocol, which takes exactly one
+// statement, so no text the client hid from the tokenizer can become a
+// second one; and it runs in a read-only transaction rolled back afterwards
+// (inside the caller's transaction: a savepoint set read-only and rolled
+// back), so the server refuses anything in it that writes. The steps go in
+// one pipeline: one round trip, as a plain statement takes.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "erp/error.h"
+#include "pg_session.h"
+
+namespace erp::data::pg {
+namespace {
+
+struct ResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+bool Failed(const PGresult* r) {
+  auto st = PQresultStatus(r);
+  return st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR;
+}
+
+constexpr const char* kQuerySavepoint = "erp_query";
+
+}  // namespace
+
+ResultSet PgSession::RunQuery(const std::string& sql) {
+  const bool outside = !InTransaction();
+  const bool begin = begin_pending_;
+  std::vector<std::string> steps;
+  if (outside) {
+    steps = {"BEGIN READ ONLY", sql, "ROLLBACK"};
+  } else {
+    if (begin) steps.push_back("BEGIN");
+    steps.push_back(std::string("SAVEPOINT ") + kQuerySavepoint);
+    steps.push_back("SET TRANSACTION READ ONLY");
+    steps.push_back(sql);
+    steps.push_back(std::string("ROLLBACK TO SAVEPOINT ") + kQuerySavepoint);
+    steps.push_back(std::string("RELEASE SAVEPOINT ") + kQuerySavepoint);
+  }
+  const size_t query = outside ? 1 : (begin ? 3 : 2);
+
+  if (PQenterPipelineMode(conn_) != 1) RaiseConnection();
+  bool sent = true;
+  for (const std::string& step : steps)
+    sent = sent && PQsendQueryParams(conn_, step.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+  sent = sent && PQpipelineSync(conn_) == 1;
+
+  // Each step gives its result and then a null; the sync gives its own.
+  std::vector<Result> results;
+  bool lost = !sent;
+  for (size_t i = 0; i < steps.size() && !lost; ++i) {
+    PGresult* r = PQgetResult(conn_);
+    if (!r) {
+      lost = true;
+      break;
+    }
+    results.emplace_back(r);
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+  }
+  if (!lost) {
+    Result sync(PQgetResult(conn_));
+    lost = !sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC;
+  }
+  if (lost || PQexitPipelineMode(conn_) != 1) RaiseConnection();
+
+  // The first step that failed; those after it did not run.
+  const PGresult* failed = nullptr;
+  size_t failed_at = 0;
+  for (size_t i = 0; i < results.size() && !failed; ++i)
+    if (Failed(results[i].get())) {
+      failed = results[i].get();
+      failed_at = i;
+    }
+  if (begin && (!failed || failed_at > 0)) begin_pending_ = false;  // BEGIN ran
+  if (failed) {
+    // Undo what the failure left open; should that fail too, the session's
+    // next user finds it out (the pool resets a session between users).
+    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+      const std::string undo =
+          outside ? std::string("ROLLBACK")
+                  : std::string("ROLLBACK TO SAVEPOINT ") + kQuerySavepoint + ";RELEASE SAVEPOINT " + kQuerySavepoint;
+      Result undone(PQexec(conn_, undo.c_str()));
+    }
+    // The server's refusal of a write in the read-only transaction is this
+    // layer's refusal of a statement that is no query.
+    const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
+    if (!state || std::string_view(state) != "25006") RaiseFrom(failed);
+    try {
+      RaiseFrom(failed);
+    } catch (const RuntimeError& e) {
+      Raise(kDbSyntax, "Only a query may be run here: " + e.description());
+    }
+  }
+  if (PQresultStatus(results[query].get()) != PGRES_TUPLES_OK)
+    Raise(kDbSyntax, "Only a query may be run here: the statement returns no rows");
+  return ToResultSet(conn_, results[query].get(), *catalog_);
+}
+
+}  // namespace erp::data::pg
