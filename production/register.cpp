@@ -2,6 +2,10 @@
 // classes by ProgID.
 #include "erp/registry.h"
 
-static void Classes(erp::ClassList& l) {}
+void RegisterReports(erp::ClassList& l);  // reports/register_reports.cpp
+
+static void Classes(erp::ClassList& l) {
+  RegisterReports(l);
+}
 
 ERP_DELIVERABLE(Gantor, Classes)
