@@ -5,7 +5,7 @@ namespace erp::tools {
 
 const std::vector<DemoStep>& DemoSteps() {
   static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists,
-                                                DemoRequirement};
+                                                DemoRequirement, DemoReports};
   return steps;
 }
 

@@ -21,6 +21,7 @@ const std::vector<DemoStep>& DemoSteps();
 void DemoParts(const std::string& connection_string, std::ostream& out);        // demo_parts.cpp
 void DemoPartsLists(const std::string& connection_string, std::ostream& out);   // demo_parts_lists.cpp
 void DemoRequirement(const std::string& connection_string, std::ostream& out);  // demo_requirement.cpp
+void DemoReports(const std::string& connection_string, std::ostream& out);      // demo_reports.cpp
 
 // The administrator's password of the demo database (a throwaway file).
 inline constexpr const char* kDemoAdminPassword = "demo";
