@@ -180,6 +180,26 @@ TEST_P(OrderReports, OrderLinesProductionAndShipments) {
   EXPECT_TRUE(empty->EOF());
 }
 
+// The first report call makes the order requirements object; a failure
+// there leaves the object uninitialised, and the next call tries again.
+TEST_P(OrderReports, FirstCallMakesTheRequirementObjectOnce) {
+  ObjectPtr real = CreateObject("Velmora.CCOMRP");
+  UnregisterClass("Velmora.CCOMRP");
+  auto o = Make("Gantor.CMOTranDT");
+  EXPECT_FALSE(Call(o, "MOTranDTRecs", {Variant("MO1")}));
+  EXPECT_EQ(Err(o), 429);
+  int made = 0;
+  RegisterClass("Velmora.CCOMRP", [&] {
+    ++made;
+    return real;
+  });
+  ASSERT_TRUE(Call(o, "MOTranDTRecs", {Variant("MO1")})) << Desc(o);
+  ASSERT_TRUE(Call(o, "MFBomCostSum", {Variant("MO1")})) << Desc(o);
+  ASSERT_TRUE(Call(o, "FetchRouteProgress", {Variant("MO1"), Variant("BIKE")})) << Desc(o);
+  EXPECT_EQ(made, 1);
+  RegisterDeliverable("Velmora");
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, OrderReports, test::Backends(), test::BackendName);
 
 }  // namespace
