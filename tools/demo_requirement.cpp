@@ -52,6 +52,9 @@ void EnsureProductAndOrder(const Conn& cn) {
   for (auto& l : leads)
     cn->Execute(std::string("Update PARTS Set LEADTIME=") + l[1] + " Where PARTNO=" + vb::Quote(l[0]) +
                 " And LEADTIME Is Null");
+  // Parts that earlier steps added to the bike's bill (a fastener kit, a
+  // stand-in) are bought in a day.
+  cn->Execute("Update PARTS Set LEADTIME=1 Where LEADTIME Is Null");
   if (!Exists(cn, std::string("Select CONO From COHD Where CONO=") + vb::Quote(kOrder))) {
     cn->Execute(std::string("Insert Into COHD (CONO,COPROP,ISDEFBOM,STATUSSN,ADDBY) Values(") + vb::Quote(kOrder) +
                 ",0,0,0," + vb::Quote(kDemoUser) + ")");

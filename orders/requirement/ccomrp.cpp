@@ -161,6 +161,7 @@ Variant CCOMRP::FetchCOMRP(const std::string& cono, int16_t is_spread, int16_t i
           data::Field &part = lines->Field("PARTNO"), &qty = lines->Field("QTY"), &lead = lines->Field("LEADTIME"),
                       &coprop = lines->Field("COPROP");
           for (; !lines->EOF(); lines->MoveNext()) {
+            DoEvents();
             SpreadTop t;
             t.part = Text(part.Value());
             const Variant& p = coprop.Value();

@@ -1,0 +1,87 @@
+// The report frame: first-call initialisation with the order requirements
+// object, template recordsets, and the per-call service answers.
+#include "report_frame.h"
+
+#include "contract/date_literal.h"
+#include "erp/registry.h"
+#include "erp/vb.h"
+
+namespace erp::gantor {
+
+void ReportFrame::InitReport() {
+  if (init_done == 1) return;
+  contract::InitCommonObjects(language, system_database, connection_string, user_id);
+  ObjectPtr o = CreateObject("Velmora.CCOMRP");
+  o->Let("Language", Variant(language));
+  o->Let("ConnectionString", Variant(connection_string));
+  o->Let("SystemDatabase", Variant(system_database));
+  o->Let("UserID", Variant(user_id));
+  comrp = std::move(o);
+  init_done = 1;
+}
+
+std::shared_ptr<data::Recordset> ReportFrame::Template(const std::string& sql,
+                                                       const std::shared_ptr<data::Connection>& cn) {
+  auto rs = std::make_shared<data::Recordset>();
+  rs->SetCursorLocation(data::adUseClient);
+  rs->Open(sql, cn, data::adOpenStatic, data::adLockBatchOptimistic, -1);
+  rs->SetActiveConnection(nullptr);
+  return rs;
+}
+
+std::shared_ptr<data::Recordset> ReportFrame::ReadOnly(const std::string& sql,
+                                                       const std::shared_ptr<data::Connection>& cn) {
+  auto rs = std::make_shared<data::Recordset>();
+  rs->SetCursorLocation(data::adUseClient);
+  rs->Open(sql, cn, data::adOpenStatic, data::adLockReadOnly, -1);
+  return rs;
+}
+
+void ReportCall::SetPricePeriod(const Variant& price_date) {
+  const Date day{vb::Int(price_date.ToDate().serial)};
+  price_literal_ = contract::DateLiteral(Variant(day), frame_.system_database);
+  auto closes = ReportFrame::ReadOnly("SELECT CLOSEDT FROM STKCLOSEHD WHERE CLOSEDT<=" + price_literal_, cn_);
+  Variant last;
+  for (; !closes->EOF(); closes->MoveNext()) {
+    const Variant& c = closes->Field("CLOSEDT").Value();
+    if (!c.IsNull() && (last.IsEmpty() || c.ToDate().serial > last.ToDate().serial)) last = c;
+  }
+  closes->Close();
+  close_literal_ = contract::DateLiteral(last.IsEmpty() ? Variant("1990/01/01") : last, frame_.system_database);
+}
+
+void ReportCall::SetPricePeriodByStatus(const Variant& status_sn, const Variant& status_dt) {
+  const bool by_status = !status_sn.IsNull() && vb::IsNumeric(status_sn) && status_sn.ToDouble() > 1;
+  if (by_status && status_dt.IsNull()) Raise(kErrInvalidNull);
+  SetPricePeriod(by_status ? status_dt : Variant(vb::Today()));
+}
+
+double ReportCall::AveragePrice(const std::string& part) {
+  auto found = prices_.find(part);
+  if (found != prices_.end()) return found->second;
+  const double price = frame_.Services()
+                           ->Call("GetAvgUprice", {Variant(part), Variant(price_literal_), Variant(close_literal_),
+                                                   Variant(cn_), Variant(int16_t{1})})
+                           .ToDouble();
+  prices_.emplace(part, price);
+  return price;
+}
+
+int32_t ReportCall::WholePieces(const std::string& unit) {
+  auto found = units_.find(unit);
+  if (found != units_.end()) return found->second;
+  const int32_t whole = frame_.comrp->Call("GetUPropIsCount", {Variant(unit), Variant(cn_)}).ToLong();
+  units_.emplace(unit, whole);
+  return whole;
+}
+
+double ReportCall::CurrencyRate(const Variant& date, const std::string& currency) {
+  const auto key = std::make_pair(currency, date.IsNull() ? -1e300 : date.ToDate().serial);
+  auto found = rates_.find(key);
+  if (found != rates_.end()) return found->second;
+  const double rate = frame_.Services()->Call("GetCurrencyRate", {date, Variant(currency)}).ToDouble();
+  rates_.emplace(key, rate);
+  return rate;
+}
+
+}  // namespace erp::gantor

@@ -1,0 +1,177 @@
+// The order BOM cost summary: for every part the order's lines order, the
+// direct components of its bill of material with the quantity the order
+// requires under that part, the issued quantity allocated over the
+// assemblies that share the component, and its average price; replacement
+// issues as rows of their own.
+#include <unordered_map>
+#include <vector>
+
+#include "cmotrandt.h"
+#include "contract/whole_number.h"
+#include "erp/registry.h"
+#include "erp/vb.h"
+
+namespace erp::gantor {
+namespace {
+
+// One issued group: the order's approved issues, returns and replacement
+// issues of one reference, assembly, replaced part and part.
+struct Issued {
+  Variant assmno, refpartno, partno, partnm, colornm, unitnm;
+  double qty = 0;
+};
+
+}  // namespace
+
+Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
+  return Report([&](const std::shared_ptr<data::Connection>& cn) -> Variant {
+    const std::string no = vb::Quote(cono);
+    auto order = ReadOnly("SELECT * FROM COHD  WHERE  CONO=" + no, cn);
+    if (order->EOF()) {
+      order->Close();
+      cn->Close();
+      return Variant(ObjectPtr());
+    }
+    const Variant def = order->Field("ISDEFBOM").Value();
+    const int16_t def_bom = (!def.IsNull() && vb::IsNumeric(def) && def.ToDouble() == 1) ? 1 : 0;
+    const Variant status_sn = order->Field("STATUSSN").Value(), status_dt = order->Field("STATUSDT").Value();
+    order->Close();
+
+    auto lines = ReadOnly("SELECT PARTNO,SUM(COQTY+TEMPLETQTY) AS QTY FROM CODETAIL  WHERE CONO=" + no +
+                              " GROUP BY PARTNO ORDER BY PARTNO",
+                          cn);
+    if (lines->EOF()) {
+      lines->Close();
+      cn->Close();
+      return Variant(ObjectPtr());
+    }
+    std::vector<std::pair<std::string, Variant>> ordered;
+    for (; !lines->EOF(); lines->MoveNext())
+      ordered.emplace_back(Text(lines->Field("PARTNO").Value()), lines->Field("QTY").Value());
+    lines->Close();
+    ReportCall call(*this, cn);
+    call.SetPricePeriodByStatus(status_sn, status_dt);
+
+    auto g = ReadOnly(
+        "Select STKTRANDT.REFERENCE,STKTRANDT.ASSMNO,STKTRANDT.REFPARTNO,STKTRANDT.PARTNO,PARTS.PARTNM,"
+        "PARTS.COLORNM,PARTS.UNITNM,SUM(-STKTRANDT.QTY) AS QTY From (STKTRANDT INNER JOIN STKTRANHD ON "
+        "STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO  WHERE "
+        "STKTRANHD.STATUSSN=1 AND (STKTRANDT.REFERENCE=" +
+            no +
+            " ) AND (STKTRANHD.TRANTYPE='STK020MISS' OR STKTRANHD.TRANTYPE='STK021RTN1' OR "
+            "STKTRANHD.TRANTYPE='STK020MISSRPL')  GROUP BY STKTRANDT.REFERENCE,STKTRANDT.ASSMNO,STKTRANDT.REFPARTNO,"
+            "STKTRANDT.PARTNO,PARTS.PARTNM,PARTS.COLORNM,PARTS.UNITNM ORDER BY STKTRANDT.PARTNO",
+        cn);
+    std::vector<Issued> groups;
+    for (; !g->EOF(); g->MoveNext()) {
+      Issued i{g->Field("ASSMNO").Value(),  g->Field("REFPARTNO").Value(), g->Field("PARTNO").Value(),
+               g->Field("PARTNM").Value(),  g->Field("COLORNM").Value(),   g->Field("UNITNM").Value()};
+      const Variant& q = g->Field("QTY").Value();
+      i.qty = q.IsNull() ? 0 : q.ToDouble();
+      groups.push_back(std::move(i));
+    }
+    g->Close();
+    auto result = Template("SELECT * FROM TEMPMOTRANDT WHERE TRANNO='QUWEROQEU'", cn);
+    if (groups.empty()) {
+      cn->Close();
+      return Variant(result);
+    }
+    // A search in the groups sorted by part lands on the first group of
+    // the part in the query's order.
+    std::unordered_map<std::string, size_t> group_of;
+    for (size_t i = 0; i < groups.size(); ++i) group_of.emplace(Text(groups[i].partno), i);
+
+    auto req = Requirement(cono, def_bom, true);
+    if (!req) {
+      cn->Close();
+      return Variant(ObjectPtr());
+    }
+    std::unordered_map<std::string, double> required;
+    if (!(req->EOF() && req->BOF()))
+      for (req->MoveFirst(); !req->EOF(); req->MoveNext()) {
+        const Variant& m = req->Field("MRPQTY").Value();
+        required.emplace(Text(req->Field("PARTNO").Value()), m.IsNull() ? 0 : m.ToDouble());
+      }
+    req->Close();
+
+    data::Field &r_assm = result->Field("ASSMNO"), &r_part = result->Field("PARTNO"),
+                &r_partnm = result->Field("PARTNM"), &r_colornm = result->Field("COLORNM"),
+                &r_unitnm = result->Field("UNITNM"), &r_trandt = result->Field("TRANDT"),
+                &r_reqqty = result->Field("REQQTY"), &r_qty = result->Field("QTY"), &r_notes = result->Field("NOTES"),
+                &r_uprice = result->Field("UPRICE");
+    const Variant bom_date(vb::MakeDate(1900, 1, 1));
+    for (const auto& [assembly, line_qty] : ordered) {
+      auto bom = ReadOnly(
+          "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From ASSMBOM INNER JOIN PARTS ON "
+          "ASSMBOM.PARTNO=PARTS.PARTNO  Where ASSMBOM.ASSMNO=" +
+              vb::Quote(assembly),
+          cn);
+      for (; !bom->EOF(); bom->MoveNext()) {
+        const std::string comp = Text(bom->Field("PARTNO").Value());
+        result->AddNew();
+        r_assm.SetValue(Variant(assembly));
+        r_part.SetValue(Variant(comp));
+        r_partnm.SetValue(bom->Field("PARTNM").Value());
+        r_colornm.SetValue(bom->Field("COLORNM").Value());
+        r_unitnm.SetValue(bom->Field("UNITNM").Value());
+        r_trandt.SetValue(bom_date);
+        const Variant &e = bom->Field("ENGQTY").Value(), &w = bom->Field("WSRATE").Value(),
+                      &u = bom->Field("URATE").Value();
+        if (line_qty.IsNull() || e.IsNull() || w.IsNull() || u.IsNull()) Raise(kErrInvalidNull);
+        if (u.ToDouble() == 0) Raise(kErrDivByZero);
+        double x = ((line_qty.ToDouble() * e.ToDouble()) * (1 + w.ToDouble())) / u.ToDouble();
+        x = call.WholePieces(Text(bom->Field("UNITNM").Value())) == 1 ? contract::CeilWhole(x)
+                                                                        : vb::RoundHalfEven(x, 3);
+        r_reqqty.SetValue(Variant(x));
+        auto m_found = required.find(comp);
+        const double m = m_found != required.end() ? m_found->second : 0;
+        auto g_found = group_of.find(comp);
+        Issued* group = g_found != group_of.end() ? &groups[g_found->second] : nullptr;
+        const double i = group ? group->qty : 0;
+        double qty;
+        if (m <= x) {
+          qty = i;
+        } else if (i >= m) {
+          if (m == 0) Raise(kErrDivByZero);
+          qty = x + x * vb::RoundHalfEven((i - m) / m, 3);
+        } else if (i > x) {
+          qty = x;
+          if (group) group->qty -= x;
+        } else {
+          qty = i;
+          if (group) group->qty = 0;
+        }
+        r_qty.SetValue(Variant(qty));
+      }
+      bom->Close();
+    }
+    std::string caption;
+    bool have_caption = false;
+    for (const Issued& grp : groups) {
+      if (grp.refpartno.IsNull() || Text(grp.refpartno).empty()) continue;
+      if (!have_caption) {
+        caption = contract::SharedObject(contract::SharedSlot::Captions)->Get("PartNoRef").ToString();
+        have_caption = true;
+      }
+      result->AddNew();
+      r_assm.SetValue(Variant(Text(grp.assmno)));
+      r_part.SetValue(grp.partno);
+      r_partnm.SetValue(grp.partnm);
+      r_colornm.SetValue(grp.colornm);
+      r_unitnm.SetValue(grp.unitnm);
+      r_reqqty.SetValue(Variant(0.0));
+      r_qty.SetValue(Variant(grp.qty));
+      r_notes.SetValue(Variant(caption + ": " + Text(grp.refpartno)));
+    }
+    if (!(result->EOF() && result->BOF())) {
+      for (result->MoveFirst(); !result->EOF(); result->MoveNext())
+        r_uprice.SetValue(Variant(call.AveragePrice(Text(r_part.Value()))));
+      result->SetSort("ASSMNO,PARTNM");
+      result->MoveFirst();
+    }
+    cn->Close();
+    return Variant(result);
+  });
+}
+
+}  // namespace erp::gantor

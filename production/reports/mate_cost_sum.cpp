@@ -1,0 +1,153 @@
+// The order material cost summary: every part issued to the order with its
+// net issued quantity and a unit price, bought for the order (by the order
+// number or the line's customer PO in parentheses, converted by currency
+// rate) or else the average price up to the order's last change. The
+// order's lines, issued sums and receipts are each read once for all
+// parts; the database compares part numbers and order references ignoring
+// case, and so do the look-ups here.
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "cmotrandt.h"
+#include "erp/vb.h"
+
+namespace erp::gantor {
+
+Variant CMOTranDT::FetchMOMateCostSum(const std::string& cono) {
+  return Report([&](const std::shared_ptr<data::Connection>& cn) -> Variant {
+    const std::string no = vb::Quote(cono);
+    auto result = Template(
+        "SELECT PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNM,PARTS.COLORNM,PARTS.UNITNM,PARTS.TAXRATE, TEMPMRP.REQQTY1 "
+        "AS REQQTY, TEMPMRP.ONPO1 AS POQTY, TEMPMRP.ONREV1 AS REVQTY,TEMPMRP.ONHAND1 AS ISSQTY ,TEMPMRP.REQQTY2 AS "
+        "UPRICE From PARTS INNER JOIN TEMPMRP ON PARTS.PARTNO=TEMPMRP.PARTNO2 WHERE PARTNO=''",
+        cn);
+    auto issued = ReadOnly(
+        "SELECT DISTINCT STKTRANDT.PARTNO,PARTS.PARTNM,PARTS.COLORNM,PARTS.UNITNM,PARTS.TAXRATE From (STKTRANDT INNER "
+        "JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO WHERE "
+        "STKTRANHD.STATUSSN=1 AND STKTRANDT.REFERENCE=" +
+            no + " AND (STKTRANHD.TRANTYPE='STK020MISS' OR STKTRANHD.TRANTYPE='STK021RTN1') ORDER BY STKTRANDT.PARTNO",
+        cn);
+    if (issued->EOF()) {
+      issued->Close();
+      cn->Close();
+      return Variant(result);
+    }
+    data::Field &r_part = result->Field("PARTNO"), &r_partnm = result->Field("PARTNM"),
+                &r_colornm = result->Field("COLORNM"), &r_unitnm = result->Field("UNITNM"),
+                &r_reqqty = result->Field("REQQTY"), &r_issqty = result->Field("ISSQTY"),
+                &r_uprice = result->Field("UPRICE");
+    std::unordered_set<std::string> listed;
+    for (; !issued->EOF(); issued->MoveNext()) {
+      if (!listed.insert(Text(issued->Field("PARTNO").Value())).second) continue;
+      result->AddNew();
+      r_part.SetValue(issued->Field("PARTNO").Value());
+      r_partnm.SetValue(issued->Field("PARTNM").Value());
+      r_colornm.SetValue(issued->Field("COLORNM").Value());
+      r_unitnm.SetValue(issued->Field("UNITNM").Value());
+      r_reqqty.SetValue(Variant(int32_t{0}));
+    }
+    issued->Close();
+    result->SetSort("PARTNO");
+
+    // Each part's customer PO: that of its lowest-numbered line. A line
+    // without one counts as no line, as an order without a line of the
+    // part does.
+    const std::string filler = "ALSJFLKAJSDFJASDFKAHSSAH";
+    std::unordered_map<std::string, std::string> reference;
+    {
+      auto lines = ReadOnly("SELECT CODETAIL.SN,CODETAIL.PARTNO,CODETAIL.CPONO FROM CODETAIL WHERE CONO=" + no +
+                                " ORDER BY 1",
+                            cn);
+      for (; !lines->EOF(); lines->MoveNext()) {
+        const std::string key = Lower(Text(lines->Field("PARTNO").Value()));
+        const Variant& cpono = lines->Field("CPONO").Value();
+        if (reference.count(key)) continue;
+        reference.emplace(key, "(" + (cpono.IsNull() ? filler : cpono.ToString()) + ")");
+      }
+      lines->Close();
+    }
+    // Net issued quantities of approved and counted documents.
+    std::unordered_map<std::string, Variant> sums;
+    {
+      auto s = ReadOnly(
+          "Select STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT INNER JOIN STKTRANHD ON "
+          "STKTRANDT.TRANNO=STKTRANHD.TRANNO  WHERE STKTRANDT.REFERENCE=" +
+              no +
+              " AND (STKTRANHD.TRANTYPE='STK020MISS' OR STKTRANHD.TRANTYPE='STK021RTN1') AND STKTRANHD.STATUSSN>0 "
+              "AND STKTRANHD.STATUSSN<3 GROUP BY STKTRANDT.PARTNO",
+          cn);
+      for (; !s->EOF(); s->MoveNext()) sums[Lower(Text(s->Field("PARTNO").Value()))] = s->Field("QTY").Value();
+      s->Close();
+    }
+    // Receipts bought for the order, newest first per part.
+    struct Bought {
+      double amount = 0, qty = 0;
+    };
+    std::unordered_map<std::string, Bought> bought;
+    {
+      std::string refs;
+      std::unordered_set<std::string> seen;
+      for (const auto& [part, ref] : reference)
+        if (seen.insert(ref).second) refs += "," + vb::Quote(ref);
+      ReportCall rates(*this, cn);
+      auto rec = ReadOnly(
+          "Select STKTRANDT.PARTNO,STKTRANDT.MONO,STKTRANHD.TRANDT,STKTRANDT.QTY,STKTRANDT.UPRICE,POHD.CURRENCYNM From "
+          "(STKTRANDT INNER JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN POHD ON "
+          "STKTRANDT.REFERENCE=POHD.PONO  WHERE STKTRANHD.STATUSSN=1 AND (STKTRANDT.MONO IN (" +
+              no + refs +
+              ") AND STKTRANHD.TRANTYPE='STK010POREV' AND STKTRANDT.UPRICE>0) ORDER BY STKTRANDT.PARTNO,"
+              "STKTRANHD.TRANDT DESC",
+          cn);
+      const std::string order_key = Lower(cono);
+      for (; !rec->EOF(); rec->MoveNext()) {
+        const std::string key = Lower(Text(rec->Field("PARTNO").Value()));
+        const std::string mono = Lower(Text(rec->Field("MONO").Value()));
+        auto ref = reference.find(key);
+        const std::string part_ref = Lower(ref != reference.end() ? ref->second : "(" + filler + ")");
+        if (mono != order_key && mono != part_ref) continue;
+        Bought& b = bought[key];
+        const double q = rec->Field("QTY").Value().ToDouble(), u = rec->Field("UPRICE").Value().ToDouble();
+        const Variant& currency = rec->Field("CURRENCYNM").Value();
+        if (!currency.IsNull()) {
+          const double rate = rates.CurrencyRate(rec->Field("TRANDT").Value(), currency.ToString());
+          b.amount += rate > 0 ? q * u / rate : q * u;
+        } else {
+          b.amount += q * u;
+        }
+        b.qty += q;
+      }
+      rec->Close();
+    }
+
+    ReportCall call(*this, cn);
+    bool period = false;
+    for (result->MoveFirst(); !result->EOF(); result->MoveNext()) {
+      const std::string part = Text(r_part.Value());
+      const std::string key = Lower(part);
+      auto s = sums.find(key);
+      r_issqty.SetValue(s != sums.end() ? vb::Neg(s->second) : Variant::Null());
+      auto b = bought.find(key);
+      if (b != bought.end() && b->second.amount > 0) {
+        if (b->second.qty == 0) Raise(kErrDivByZero);
+        r_uprice.SetValue(Variant(b->second.amount / b->second.qty));
+        continue;
+      }
+      if (!period) {
+        // The price period ends on the order's last change.
+        auto edit = ReadOnly("SELECT EDITDT FROM COHD WHERE CONO=" + no, cn);
+        const Variant editdt = edit->Field("EDITDT").Value();
+        edit->Close();
+        if (editdt.IsNull()) Raise(kErrInvalidNull);
+        call.SetPricePeriod(editdt);
+        period = true;
+      }
+      r_uprice.SetValue(Variant(call.AveragePrice(part)));
+    }
+    result->MoveFirst();
+    cn->Close();
+    return Variant(result);
+  });
+}
+
+}  // namespace erp::gantor
