@@ -1,0 +1,194 @@
+// The close run and the close record: the department balances (own lines
+// less transfers in, one line per part), the valued balance with its prices
+// (an opening balance averaged with the period's receipts), the edge cases
+// of the run, the orphans it removes and the earlier balances it keeps, the
+// approval cascade and Delete.
+#include <gtest/gtest.h>
+
+#include "close_fixture.h"
+#include "erp/data/trace.h"
+
+namespace stock_test {
+namespace {
+
+class CloseTest : public CloseDb {};
+
+TEST_P(CloseTest, DepartmentBalancesMergeOwnLinesAndTransfersIn) {
+  for (const char* p : {"P0", "P1", "P2", "P3", "P4", "P5"}) Part(p);
+  Move("STK010POREV", "2026/01/05", "D1", "", "P1", 4);
+  Move("STK010POREV", "2026/01/05", "D1", "", "P3", 6, 0, 0);  // unapproved counts
+  Move("STK010POREV", "2026/01/05", "D1", "", "P5", 10);
+  for (const char* p : {"P0", "P2", "P4"}) Move("STK024MRPL", "2026/01/06", "D2", "D1", p, -2);
+  Move("STK024MRPL", "2026/01/06", "D2", "D1", "P5", -3);      // a part in both lists: 10 + 3
+  Move("STK020MISS", "2026/01/07", "D1", "", "P1", -4, 0, 3);  // cancelled counts: P1 sums to 0
+  Move("STK010POREV", "2026/02/01", "D1", "", "P1", 99);       // after the close
+  ASSERT_EQ(Close("2026/01/31").ToDouble(), 100) << Desc(last_);
+  EXPECT_EQ(Balances("2026/02/01"),
+            "STK027CLOSE|D1|P0|2|0|0\n"
+            "STK027CLOSE|D1|P1|0|0|0\n"
+            "STK027CLOSE|D1|P2|2|0|0\n"
+            "STK027CLOSE|D1|P3|6|0|0\n"
+            "STK027CLOSE|D1|P4|2|0|0\n"
+            "STK027CLOSE|D1|P5|13|0|0\n"
+            "STK027CLOSE|D2|P0|-2|0|0\n"
+            "STK027CLOSE|D2|P2|-2|0|0\n"
+            "STK027CLOSE|D2|P4|-2|0|0\n"
+            "STK027CLOSE|D2|P5|-3|0|0\n"
+            "STKCLOSEALL|NULL|P0|0|0|0\n"
+            "STKCLOSEALL|NULL|P1|0|0|0\n"
+            "STKCLOSEALL|NULL|P2|0|0|0\n"
+            "STKCLOSEALL|NULL|P3|6|0|0\n"
+            "STKCLOSEALL|NULL|P4|0|0|0\n"
+            "STKCLOSEALL|NULL|P5|10|0|0\n");
+  // D3 had no movement: no transaction; the close row as the client gave it.
+  EXPECT_EQ(Count("STKTRANHD", "TRANTYPE='STK027CLOSE' And DEPTNOFR='D3'"), 0);
+  EXPECT_EQ(Rows("Select STATUSSN, ADDBY From STKCLOSEHD"), "0|u1\n");
+  // The key series served three departments and the valued balance.
+  EXPECT_EQ(Scalar("Select KEYID From TABLEKEY Where TABLENM='STK027CLOSE'").ToLong(), 5);
+}
+
+TEST_P(CloseTest, PricesOfTheValuedBalanceAcrossTwoCloses) {
+  Part("AVG", 1, 0);
+  Part("LAST", 1, 1);
+  Part("GONE");  // moved, then removed from the part master
+  Move("STK010POREV", "2026/01/05", "D1", "", "AVG", 10, 2);
+  Move("STK010POREV", "2026/01/05", "D1", "", "LAST", 5, 7);
+  Move("STK010POREV", "2026/01/05", "D1", "", "GONE", 1, 1);
+  Sql("Delete From PARTS Where PARTNO='GONE'");
+  ASSERT_EQ(Close("2026/01/31").ToDouble(), 100) << Desc(last_);
+  EXPECT_EQ(Balances("2026/02/01"),
+            "STK027CLOSE|D1|AVG|10|0|0\nSTK027CLOSE|D1|GONE|1|0|0\nSTK027CLOSE|D1|LAST|5|0|0\n"
+            "STKCLOSEALL|NULL|AVG|10|2|0\nSTKCLOSEALL|NULL|LAST|5|7|0\n");
+  ASSERT_EQ(Approve("2026/01/31").ToDouble(), 100);
+  // February: the opening 10 @ 2.00 and a receipt of 10 @ 4.00 average 3.00;
+  // the last price of a part without receipts is its opening price.
+  Move("STK010POREV", "2026/02/10", "D1", "", "AVG", 10, 4);
+  ASSERT_EQ(Close("2026/02/28").ToDouble(), 100) << Desc(last_);
+  EXPECT_EQ(Balances("2026/03/01"),
+            "STK027CLOSE|D1|AVG|20|0|0\nSTK027CLOSE|D1|GONE|1|0|0\nSTK027CLOSE|D1|LAST|5|0|0\n"
+            "STKCLOSEALL|NULL|AVG|20|3|0\nSTKCLOSEALL|NULL|LAST|5|7|0\n");
+  // The approved January balances stay approved.
+  EXPECT_EQ(Count("STKTRANHD", "TRANDT=" + DateText("2026/02/01") + " And STATUSSN=1"), 2);
+}
+
+TEST_P(CloseTest, RunsThatEndBeforeWriting) {
+  Part("P1");
+  Move("STK010POREV", "2026/01/05", "D1", "", "P1", 4);
+  ASSERT_EQ(Close("2026/01/31").ToDouble(), 100);
+  // An orphan: an unapproved balance that no recorded close dates.
+  Head("ORPHAN", "STK027CLOSE", "2025/07/01", "D1", "", 0);
+  Line("ORPHAN", "", 0, "P1", 1);
+  const std::string before = Everything();
+  struct Case {
+    const char* date;
+    const char* user;
+    float err;
+    const char* desc;
+    bool drop_departments;
+  } cases[] = {{"2026/01/31", "u1", 10000004, "Record has existed!", false},
+               {"2026/02/28", "u2", 10000016, "Power limited,can't pass!", false},
+               {"2026/02/28", "u1", 1, "Department have not been setted", true},
+               {"not a date", "u1", 13, nullptr, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    if (c.drop_departments) Sql("Delete From DEPARTS");
+    EXPECT_EQ(Close(c.date, c.user).ToDouble(), 0);
+    EXPECT_EQ(Err(last_), c.err);
+    if (c.desc) EXPECT_EQ(Desc(last_), c.desc);
+    EXPECT_EQ(Everything(), before);
+  }
+  auto o = MakeStock("CStockClose");
+  EXPECT_EQ(o->Call("Insert", {Variant("2026/02/28"), Variant(Names({"CLOSEDT"})), Variant(Values({}))}).ToDouble(), 0);
+  EXPECT_EQ(Err(o), 10000002);
+}
+
+TEST_P(CloseTest, OrphansGoAndAnUnapprovedEarlierCloseKeepsItsBalances) {
+  Part("P1");
+  Move("STK010POREV", "2026/01/05", "D1", "", "P1", 4);
+  ASSERT_EQ(Close("2026/01/31").ToDouble(), 100);  // never approved
+  Head("ORPHAN", "STKCLOSEALL", "2025/07/01", "", "", 0);
+  Line("ORPHAN", "", 0, "P1", 1);
+  Head("KEPT", "STKCLOSEALL", "2025/06/01", "", "", 1);  // approved: no orphan
+  Line("KEPT", "", 0, "P1", 1);
+  Move("STK010POREV", "2026/02/05", "D1", "", "P1", 1);
+  ASSERT_EQ(Close("2026/02/28").ToDouble(), 100) << Desc(last_);
+  // January's balance opens February: 4 + 1.
+  EXPECT_EQ(Balances("2026/02/01"), "STK027CLOSE|D1|P1|4|0|0\nSTKCLOSEALL|NULL|P1|4|0|0\n");
+  EXPECT_EQ(Balances("2026/03/01"), "STK027CLOSE|D1|P1|5|0|0\nSTKCLOSEALL|NULL|P1|5|0|0\n");
+  EXPECT_EQ(Count("STKTRANHD", "TRANNO='ORPHAN'"), 0);
+  EXPECT_EQ(Count("STKTRANDT", "TRANNO='ORPHAN'"), 0);
+  EXPECT_EQ(Count("STKTRANHD", "TRANNO='KEPT'"), 1);
+}
+
+TEST_P(CloseTest, ACloseBeforeTheNewestStartsAfterTheCloseBeforeIt) {
+  Part("P1");
+  Move("STK010POREV", "2026/01/05", "D1", "", "P1", 4);
+  Move("STK010POREV", "2026/02/05", "D1", "", "P1", 1);
+  ASSERT_EQ(Close("2026/02/28").ToDouble(), 100);
+  ASSERT_EQ(Approve("2026/02/28").ToDouble(), 100);
+  // The first period starts after 2000/01/01.
+  ASSERT_EQ(Close("2026/01/31").ToDouble(), 100);
+  EXPECT_EQ(Balances("2026/02/01"), "STK027CLOSE|D1|P1|4|0|0\nSTKCLOSEALL|NULL|P1|4|0|0\n");
+  EXPECT_EQ(Balances("2026/03/01"), "STK027CLOSE|D1|P1|5|0|1\nSTKCLOSEALL|NULL|P1|5|0|1\n");
+}
+
+TEST_P(CloseTest, AValuationErrorFailsTheClose) {
+  Part("MADE", 2, 2);  // costed from its bill of material, which contains itself
+  Part("SUB", 2, 2);
+  Bom("MADE", "SUB", 1);
+  Bom("SUB", "MADE", 1);
+  Move("STK010POREV", "2026/01/05", "D1", "", "MADE", 4);
+  const std::string before = Everything();
+  EXPECT_EQ(Close("2026/01/31").ToDouble(), 0);
+  EXPECT_EQ(Err(last_), 10000015);
+  EXPECT_EQ(Everything(), before);
+}
+
+TEST_P(CloseTest, ApprovalCascadeAndDelete) {
+  Part("P1");
+  Move("STK010POREV", "2026/01/05", "D1", "", "P1", 4);
+  ASSERT_EQ(Close("2026/01/31").ToDouble(), 100);
+  Move("STK010POREV", "2026/02/05", "D1", "", "P1", 1);
+  ASSERT_EQ(Close("2026/02/28").ToDouble(), 100);
+  Head("OTHER", "STK010POREV", "2026/03/01", "D1", "", 0);  // another type on the balance date
+  // Any status word runs the cascade: earlier closes and this close's balances.
+  Grant("H3", "STK027CLOSE", "00000001");
+  auto o = MakeStock("CStockClose", "u3");
+  ASSERT_EQ(o->Call("Update", {Variant("2026/02/28"), Variant(Names({"ADDBY"})), Variant(Values({Variant("u1")})),
+                               Variant("UNAPPROVED")})
+                .ToDouble(),
+            100)
+      << Desc(o);
+  EXPECT_EQ(Rows("Select STATUSSN From STKCLOSEHD Order By CLOSEDT"), "1\n0\n");
+  EXPECT_EQ(Count("STKTRANHD", "TRANDT=" + DateText("2026/03/01") + " And STATUSSN=1"), 2);
+  EXPECT_EQ(Count("STKTRANHD", "TRANDT=" + DateText("2026/02/01") + " And STATUSSN=0"), 2);
+  auto plain = MakeStock("CStockClose", "u3");
+  EXPECT_EQ(plain->Call("Update", {Variant("2026/02/28"), Variant(Names({"ADDBY"})), Variant(Values({Variant("u1")})),
+                                   Variant("approved")})
+                .ToDouble(),
+            0);
+  EXPECT_EQ(Err(plain), 10000016);
+
+  auto d = MakeStock("CStockClose");
+  EXPECT_EQ(d->Call("Delete", {Variant("2026/02/28")}).ToDouble(), 100) << Desc(d);
+  EXPECT_EQ(Balances("2026/03/01"), "");
+  EXPECT_EQ(Count("STKTRANHD", "TRANNO='OTHER'"), 1);
+  EXPECT_EQ(Count("STKCLOSEHD"), 1);
+  EXPECT_EQ(d->Call("Delete", {Variant("31st of January")}).ToDouble(), 0);
+  EXPECT_EQ(Err(d), 13);
+  EXPECT_EQ(Count("STKCLOSEHD"), 1);
+
+  Variant names(Names({"x"})), values(Values({Variant(1)}));
+  Args read{Variant("2026/02/28"), names, values};
+  EXPECT_EQ(d->Call("Read", read).ToDouble(), 100);
+  EXPECT_EQ(Err(d), 10000003);
+  EXPECT_EQ(AsCollection(read.values[1])->Count(), 0);
+  Args found{Variant("2026/01/31"), names, values};
+  d->Call("Read", found);
+  EXPECT_EQ(AsCollection(found.values[1])->Item(Variant(1)).ToString(), "CLOSEDT");
+}
+
+INSTANTIATE_TEST_SUITE_P(Db, CloseTest, test::Backends(), test::BackendName);
+
+}  // namespace
+}  // namespace stock_test
