@@ -16,6 +16,7 @@
 #include "erp/data/recordset.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
+#include "price_book.h"
 #include "stock_close.h"
 
 namespace erp::hodrin {
@@ -129,6 +130,9 @@ void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::strin
                   vb::Quote(key) + ",'STKCLOSEALL',0," + next_dt + "," + user + "," + today_dt + "," + user + "," +
                   today_dt + ")");
   ObjectPtr services = Services();
+  // Average and last prices of every part, read once for the period.
+  const bool any_last = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.price_type == 1; });
+  const PriceBook prices(*this, op, close_literal, prev_close_dt, any_last);
   for (const Row& r : rows) {
     double cost;
     if (r.price_type == 2 && r.mtype > 1) {
@@ -138,8 +142,7 @@ void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::strin
       // fails the close instead of being written as 0.
       if (CopyError(*services)) throw contract::Refused{};
     } else {
-      Args a{Variant(r.part), Variant(close_literal), Variant(prev_close_dt), Variant(op.cn), Variant(int16_t(r.mtype))};
-      cost = services->Call(r.price_type == 1 ? "GetLastUprice" : "GetAvgUprice", a).ToDouble();
+      cost = r.price_type == 1 ? prices.Last(r.part) : prices.Average(r.part);
     }
     Execute(op, "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES(" +
                     vb::Quote(key) + ",'',0," + vb::Quote(r.part) + "," + vb::FormatDouble(r.qty) + "," +

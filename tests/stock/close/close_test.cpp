@@ -71,6 +71,58 @@ TEST_P(CloseTest, PricesOfTheValuedBalanceAcrossTwoCloses) {
   EXPECT_EQ(Count("STKTRANHD", "TRANDT=" + DateText("2026/02/01") + " And STATUSSN=1"), 2);
 }
 
+// The valued balance reads the period's prices for all parts at once; each
+// price must be the one that the per-part valuation services give the part.
+TEST_P(CloseTest, ValuedBalanceMatchesThePerPartServices) {
+  Sql("Insert Into POHD (PONO, CURRENCYNM, SHIPDT, STATUSSN) Values ('USD1', 'USD', " + DateText("2026/01/02") + ", 1)");
+  Sql("Insert Into POHD (PONO, CURRENCYNM, SHIPDT, STATUSSN) Values ('EUR1', 'EUR', " + DateText("2026/01/02") + ", 1)");
+  Sql("Insert Into POHD (PONO, CURRENCYNM, SHIPDT, STATUSSN) Values ('LOC1', '', " + DateText("2026/01/02") + ", 1)");
+  Sql("Insert Into CURATE (CURRENCYNM, INUREDT, EXRATE) Values ('USD', " + DateText("2025/01/01") + ", 7)");
+  // EUR has no rate: an average adds its amount unconverted, a last price passes it over.
+  int n = 0;
+  auto receipt = [&](const char* part, const char* po, const char* date, double qty, double price) {
+    const std::string no = "RV" + std::to_string(++n);
+    Head(no, "STK010POREV", date);
+    Line(no, po, 1, part, qty, price);
+  };
+  const char* parts[] = {"A1", "A2", "A3", "L1", "L2", "L3"};
+  for (const char* p : parts) Part(p, 1, p[0] == 'L' ? 1 : 0);
+  Sql("Insert Into STKCLOSEHD (CLOSEDT, STATUSSN) Values (" + DateText("2025/12/31") + ", 1)");
+  Head("OPEN", "STKCLOSEALL", "2026/01/01", "", "", 1);
+  for (const char* p : parts) Line("OPEN", "", 0, p, 3, 1.1);
+  for (const char* p : parts) {
+    receipt(p, "USD1", "2026/01/03", 4, 14.7);
+    receipt(p, "EUR1", "2026/01/04", 2, 3.3);
+    receipt(p, "LOC1", "2026/01/05", 5, 0.7);
+    receipt(p, "NOPO", "2026/01/06", 1, 2.9);
+    receipt(p, "NOPO", "2026/01/07", 3, 0);  // no price
+  }
+  receipt("A2", "USD1", "2026/02/03", 9, 99);  // after the close
+  receipt("L2", "EUR1", "2026/01/20", 1, 5);   // the newest, without a rate
+  receipt("L3", "USD1", "2026/01/21", 1, 21);  // the newest, converted
+  Head("CNT", "STKCHECKISS", "2026/01/10");
+  Line("CNT", "C1", 0, "A3", 2, 1.9);
+  ASSERT_EQ(Close("2026/01/31").ToDouble(), 100) << Desc(last_);
+  // The services' own rate lookups go through the system library's shared
+  // objects: a business object's first call there sets them up.
+  auto dept = Make("Kernwal.CDept");
+  dept->Let("SystemDatabase", Variant("MSSQLSERVER"));
+  dept->Call("Read", {Variant("D1"), Variant(Names({})), Variant(Values({}))});
+  auto sys = Make("Kernwal.CSystem");
+  sys->Let("DatabaseName", Variant("MSSQLSERVER"));
+  for (const char* p : parts) {
+    SCOPED_TRACE(p);
+    Args a{Variant(p), Variant("'2026/01/31'"), Variant("'2025/12/31'"), Variant(cn_), Variant(int16_t{1})};
+    const double expected = sys->Call(p[0] == 'L' ? "GetLastUprice" : "GetAvgUprice", a).ToDouble();
+    const Variant got = Scalar("Select STKTRANDT.UPRICE From STKTRANDT Inner Join STKTRANHD On "
+                               "STKTRANDT.TRANNO=STKTRANHD.TRANNO Where STKTRANHD.TRANTYPE='STKCLOSEALL' And "
+                               "STKTRANHD.TRANDT=" + DateText("2026/02/01") + " And STKTRANDT.PARTNO=" + vb::Quote(p));
+    EXPECT_GT(expected, 0);
+    // Written in the plain text form of a number, as the per-part path writes it.
+    EXPECT_EQ(vb::FormatDouble(got.ToDouble()), vb::FormatDouble(expected));
+  }
+}
+
 TEST_P(CloseTest, RunsThatEndBeforeWriting) {
   Part("P1");
   Move("STK010POREV", "2026/01/05", "D1", "", "P1", 4);
