@@ -6,11 +6,14 @@
 // lines joined to their headers, read once) and their ratio; then the
 // approval of a count of every part of one department against the time of
 // reading that department's two grouped sums once.
+// The count has one part in ten differing from the book.
 //   close_bench [parts ...]     (default 5000 10000; history 0 and 12 for the last)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -184,13 +187,28 @@ void Run(const Database& db, const std::vector<Shape>& shapes) {
       }
       close->Call("Delete", {erp::Variant("2026/01/31")});
     }
-    // The count of every part of D1 on the close date, approved.
+    // The count of every part of D1 on the close date, approved: one part
+    // in ten counted one more than the book shows.
     {
+      std::map<std::string, double> book;
+      for (const char* sql :
+           {"Select STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join STKTRANHD On "
+            "STKTRANDT.TRANNO=STKTRANHD.TRANNO Where STKTRANHD.DEPTNOFR='D1' And STKTRANHD.TRANDT>'2025/12/31' And "
+            "STKTRANHD.TRANDT<='2026/01/31' Group By STKTRANDT.PARTNO",
+            "Select STKTRANDT.PARTNO,-SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join STKTRANHD On "
+            "STKTRANDT.TRANNO=STKTRANHD.TRANNO Where STKTRANHD.DEPTNOTO='D1' And STKTRANHD.TRANTYPE='STK024MRPL' And "
+            "STKTRANHD.TRANDT>'2025/12/31' And STKTRANHD.TRANDT<='2026/01/31' Group By STKTRANDT.PARTNO"}) {
+        auto rs = cn->Execute(sql);
+        for (; !rs->EOF(); rs->MoveNext())
+          book[rs->Field("PARTNO").Value().ToString()] += rs->Field("QTY").Value().ToDouble();
+        rs->Close();
+      }
       Batch hd(*cn, "Insert Into STKCHECKHD (CHECKNO,CHECKDT,DEPTNO,ADDBY)");
       hd.Add("'C1','2026/01/31','D1','u1'");
       hd.Flush();
       Batch dt(*cn, "Insert Into STKCHECKDT (CHECKNO,PARTNO,QTY,UPRICE)");
-      for (int i = 0; i < s.parts; ++i) dt.Add("'C1','" + PartNo(i) + "'," + std::to_string(i % 30) + ",1");
+      for (int i = 0; i < s.parts; ++i)
+        dt.Add("'C1','" + PartNo(i) + "'," + erp::vb::FormatDouble(book[PartNo(i)] + (i % 10 == 0 ? 1 : 0)) + ",1");
     }
     const double sums = Best(3, [&] {
       auto t0 = Clock::now();

@@ -39,10 +39,11 @@ std::shared_ptr<data::Recordset> Detached(contract::BusinessObject::Op& op, cons
   return rs;
 }
 
-struct PartSum {
-  std::string part;
-  double qty;
-};
+using PartSum = CStockClose::PartSum;
+
+void ByPart(std::vector<PartSum>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const PartSum& a, const PartSum& b) { return a.part < b.part; });
+}
 
 // A grouped list of part sums, in part-number order by character code
 // whatever the database's collation.
@@ -51,7 +52,34 @@ std::vector<PartSum> PartSums(contract::BusinessObject::Op& op, const std::strin
   auto rs = Detached(op, sql);
   for (; !rs->EOF(); rs->MoveNext()) out.push_back({Text(rs->Field("PARTNO").Value()), Sum(rs->Field("QTY").Value())});
   rs->Close();
-  std::stable_sort(out.begin(), out.end(), [](const PartSum& a, const PartSum& b) { return a.part < b.part; });
+  ByPart(out);
+  return out;
+}
+
+// Every department's lists of the period in two grouped queries, each
+// reading the period once (by its dates) instead of a department's whole
+// history.
+std::map<std::string, CStockClose::DepartmentSums> AllDepartmentSums(contract::BusinessObject::Op& op,
+                                                                     const std::string& window) {
+  std::map<std::string, CStockClose::DepartmentSums> out;
+  for (bool own : {true, false}) {
+    const char* dept = own ? "STKTRANHD.DEPTNOFR" : "STKTRANHD.DEPTNOTO";
+    auto rs = Detached(op, std::string("Select ") + dept +
+                               " AS DEPTNO,STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join "
+                               "STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where " +
+                               window +
+                               (own ? " AND STKTRANHD.TRANTYPE<>'STKCLOSEALL'" : " AND STKTRANHD.TRANTYPE='STK024MRPL'") +
+                               " GROUP BY " + dept + ",STKTRANDT.PARTNO");
+    for (; !rs->EOF(); rs->MoveNext()) {
+      auto& sums = out[Text(rs->Field("DEPTNO").Value())];
+      (own ? sums.own : sums.incoming).push_back({Text(rs->Field("PARTNO").Value()), Sum(rs->Field("QTY").Value())});
+    }
+    rs->Close();
+  }
+  for (auto& [d, sums] : out) {
+    ByPart(sums.own);
+    ByPart(sums.incoming);
+  }
   return out;
 }
 
@@ -63,7 +91,8 @@ const char* const kSumTail = " GROUP BY STKTRANDT.PARTNO Order by STKTRANDT.PART
 }  // namespace
 
 void CStockClose::DepartmentBalance(Op& op, const std::string& key, const std::string& close_literal,
-                                    const std::string& department) {
+                                    const std::string& department, const DepartmentSums* sums) {
+  if (sums) return WriteDepartmentBalance(op, key, department, sums->own, sums->incoming);
   const std::vector<Variant> k{Variant(department)};
   const auto a = PartSums(op, kSumHead + Fill(" Where  STKTRANHD.DEPTNOFR='{0}'", k) + " And STKTRANHD.TRANDT>" +
                                   prev_close_dt + " AND STKTRANHD.TRANDT<=" + close_literal +
@@ -71,6 +100,11 @@ void CStockClose::DepartmentBalance(Op& op, const std::string& key, const std::s
   const auto b = PartSums(op, kSumHead + Fill(" Where  STKTRANHD.DEPTNOTO='{0}'", k) +
                                   " And STKTRANHD.TRANTYPE='STK024MRPL' And STKTRANHD.TRANDT>" + prev_close_dt +
                                   " AND STKTRANHD.TRANDT<=" + close_literal + " " + kSumTail);
+  WriteDepartmentBalance(op, key, department, a, b);
+}
+
+void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const std::string& department,
+                                         const std::vector<PartSum>& a, const std::vector<PartSum>& b) {
   if (a.empty() && b.empty()) return;
   const std::string user = vb::Quote(user_id);
   Execute(op, "Insert Into STKTRANHD(TRANNO,TRANTYPE,STATUSSN,TRANDT,DEPTNOFR,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) Values(" +
@@ -228,7 +262,13 @@ Variant CStockClose::Insert(const Variant& date, const Variant& names, const Var
       Execute(op, "Delete * From STKTRANHD Where STKTRANHD.TRANTYPE='" + std::string(type) +
                       "' AND STKTRANHD.STATUSSN=0" + orphan);
 
-    for (const auto& department : departments) DepartmentBalance(op, BalanceKey(*this), close_literal, department);
+    const auto sums =
+        AllDepartmentSums(op, "STKTRANHD.TRANDT>" + prev_close_dt + " AND STKTRANHD.TRANDT<=" + close_literal);
+    const DepartmentSums none;
+    for (const auto& department : departments) {
+      auto it = sums.find(department);
+      DepartmentBalance(op, BalanceKey(*this), close_literal, department, it == sums.end() ? &none : &it->second);
+    }
     ValuedBalance(op, BalanceKey(*this), close_literal);
 
     Query(op, "Select top 1 * From STKCLOSEHD WHERE CLOSEDT=" + close_literal);

@@ -42,11 +42,17 @@ const char* const kFrom =
 PriceBook::PriceBook(contract::BusinessObject& bo, contract::BusinessObject::Op& op, const std::string& close,
                      const std::string& previous, bool with_last)
     : bo_(bo) {
-  const std::string period = " Where STKTRANHD.TRANDT>" + previous + " AND STKTRANHD.TRANDT<=" + close +
-                             "  And (STKTRANHD.TRANTYPE='STK010POREV' OR STKTRANHD.TRANTYPE='STKCHECKISS') And "
-                             "STKTRANDT.UPRICE>0";
+  // The period is selected by its dates alone and the two price types are
+  // picked from the rows: a condition on the type would let the database
+  // read every receipt of the history through the type's index.
+  const std::string period =
+      " Where STKTRANHD.TRANDT>" + previous + " AND STKTRANHD.TRANDT<=" + close + " And STKTRANDT.UPRICE>0";
   const std::string opening = " Where STKTRANHD.TRANTYPE='STKCLOSEALL' AND STKTRANHD.TRANDT=" +
                               DayAfter(CloseDate(Variant(previous)), bo.system_database);
+  auto priced_type = [](data::Recordset& rs) {
+    const Variant t = rs.Field("TRANTYPE").Value();
+    return !t.IsNull() && (t.ToString() == "STK010POREV" || t.ToString() == "STKCHECKISS");
+  };
   // Adds quantity and amount to the part's group of that purchase order.
   auto add = [&](data::Recordset& rs) {
     auto& list = groups_[Text(rs.Field("PARTNO").Value())];
@@ -62,19 +68,23 @@ PriceBook::PriceBook(contract::BusinessObject& bo, contract::BusinessObject::Op&
   };
   for (const std::string* where : {&period, &opening}) {
     const bool grouped = where == &period;
-    auto rs = Detached(op, std::string("SELECT POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,POHD.CURRENCYNM,") +
-                               (grouped ? "SUM(STKTRANDT.QTY) AS QTY,SUM(STKTRANDT.QTY*STKTRANDT.UPRICE) AS TPRICE"
-                                        : "STKTRANDT.QTY,STKTRANDT.QTY*STKTRANDT.UPRICE AS TPRICE") +
-                               kFrom + *where +
-                               (grouped ? " GROUP BY POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,POHD.CURRENCYNM" : ""));
-    for (; !rs->EOF(); rs->MoveNext()) add(*rs);
+    auto rs = Detached(
+        op, std::string("SELECT STKTRANHD.TRANTYPE,POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,POHD.CURRENCYNM,") +
+                (grouped ? "SUM(STKTRANDT.QTY) AS QTY,SUM(STKTRANDT.QTY*STKTRANDT.UPRICE) AS TPRICE"
+                         : "STKTRANDT.QTY,STKTRANDT.QTY*STKTRANDT.UPRICE AS TPRICE") +
+                kFrom + *where +
+                (grouped ? " GROUP BY STKTRANHD.TRANTYPE,POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,POHD.CURRENCYNM" : ""));
+    for (; !rs->EOF(); rs->MoveNext())
+      if (!grouped || priced_type(*rs)) add(*rs);
     rs->Close();
   }
   if (!with_last) return;
   for (const std::string* where : {&period, &opening}) {
-    auto rs = Detached(op, std::string("SELECT STKTRANHD.TRANDT,STKTRANDT.PARTNO,POHD.CURRENCYNM,STKTRANDT.UPRICE") +
+    auto rs = Detached(op, std::string("SELECT STKTRANHD.TRANTYPE,STKTRANHD.TRANDT,STKTRANDT.PARTNO,POHD.CURRENCYNM,"
+                                       "STKTRANDT.UPRICE") +
                                kFrom + *where);
     for (; !rs->EOF(); rs->MoveNext()) {
+      if (where == &period && !priced_type(*rs)) continue;
       const Variant date = rs->Field("TRANDT").Value();
       priced_[Text(rs->Field("PARTNO").Value())].push_back(
           Priced{date.IsNull() ? -1e300 : date.ToDate().serial, date, rs->Field("CURRENCYNM").Value(),

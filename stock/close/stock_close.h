@@ -8,6 +8,9 @@
 // The event Progressing is declared for the client and never raised.
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "contract/business_object.h"
 
 namespace erp::hodrin {
@@ -29,10 +32,25 @@ class CStockClose : public Dispatchable<CStockClose>, public contract::BusinessO
   // of today and of the day after the close date.
   std::string prev_close_dt, today_dt, next_dt;
 
-  // The steps on a given connection, inside its transaction.
+  // A department's sums of the period: its own lines (A) and the
+  // transfers into it (B), each per part in part-number order.
+  struct PartSum {
+    std::string part;
+    double qty;
+  };
+  struct DepartmentSums {
+    std::vector<PartSum> own, incoming;
+  };
+
+  // The steps on a given connection, inside its transaction. Without
+  // `sums` the department's two lists are read for it alone.
   void DepartmentBalance(Op& op, const std::string& key, const std::string& close_literal,
-                         const std::string& department);
+                         const std::string& department, const DepartmentSums* sums = nullptr);
   void ValuedBalance(Op& op, const std::string& key, const std::string& close_literal);
+
+ private:
+  void WriteDepartmentBalance(Op& op, const std::string& key, const std::string& department,
+                              const std::vector<PartSum>& own, const std::vector<PartSum>& incoming);
 };
 
 // The date of a client's close date (a date, date text or a finished
