@@ -64,13 +64,16 @@ std::map<std::string, CStockClose::DepartmentSums> AllDepartmentSums(contract::B
   std::map<std::string, CStockClose::DepartmentSums> out;
   for (bool own : {true, false}) {
     const char* dept = own ? "STKTRANHD.DEPTNOFR" : "STKTRANHD.DEPTNOTO";
-    auto rs = Detached(op, std::string("Select ") + dept +
-                               " AS DEPTNO,STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join "
-                               "STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where " +
-                               window +
-                               (own ? " AND STKTRANHD.TRANTYPE<>'STKCLOSEALL'" : " AND STKTRANHD.TRANTYPE='STK024MRPL'") +
-                               " GROUP BY " + dept + ",STKTRANDT.PARTNO");
+    // The transfers are picked from the rows by their type: a condition on
+    // the type would let the database read every transfer of the history
+    // through the type's index.
+    auto rs = Detached(op, std::string("Select ") + dept + " AS DEPTNO," + (own ? "" : "STKTRANHD.TRANTYPE,") +
+                               "STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT "
+                               "Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where " +
+                               window + (own ? " AND STKTRANHD.TRANTYPE<>'STKCLOSEALL'" : "") + " GROUP BY " + dept +
+                               (own ? "" : ",STKTRANHD.TRANTYPE") + ",STKTRANDT.PARTNO");
     for (; !rs->EOF(); rs->MoveNext()) {
+      if (!own && Text(rs->Field("TRANTYPE").Value()) != kTransfer) continue;
       auto& sums = out[Text(rs->Field("DEPTNO").Value())];
       (own ? sums.own : sums.incoming).push_back({Text(rs->Field("PARTNO").Value()), Sum(rs->Field("QTY").Value())});
     }

@@ -240,6 +240,21 @@ TEST_P(CloseTest, ApprovalCascadeAndDelete) {
   EXPECT_EQ(AsCollection(found.values[1])->Item(Variant(1)).ToString(), "CLOSEDT");
 }
 
+TEST_P(CloseTest, TheStepsCalledDirectlyUseTheLastRunsDates) {
+  Part("P1");
+  Move("STK010POREV", "2026/01/05", "D1", "", "P1", 4);
+  ASSERT_EQ(Close("2026/01/31").ToDouble(), 100);
+  ObjectPtr o = last_;
+  EXPECT_EQ(o->Call("STKMonthCloseDept", {Variant("K-OWN"), Variant("'2026/01/31'"), Variant("D1")}).ToDouble(), 100);
+  EXPECT_EQ(Rows("Select TRANDT, DEPTNOFR, STATUSSN From STKTRANHD Where TRANNO='K-OWN'"),
+            Rows("Select TRANDT, DEPTNOFR, STATUSSN From STKTRANHD Where TRANTYPE='STK027CLOSE' And TRANNO<>'K-OWN'"));
+  EXPECT_EQ(o->Call("STKMonthClose", {Variant("K-ALL"), Variant("'2026/01/31'")}).ToDouble(), 100);
+  EXPECT_EQ(Rows("Select PARTNO, QTY From STKTRANDT Where TRANNO='K-ALL'"), "P1|8\n");
+  // A close literal that is no date never reaches a statement.
+  EXPECT_EQ(o->Call("STKMonthCloseDept", {Variant("K-BAD"), Variant("'x' Or 1=1"), Variant("D1")}).ToDouble(), 0);
+  EXPECT_EQ(Err(o), 13);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, CloseTest, test::Backends(), test::BackendName);
 
 }  // namespace
