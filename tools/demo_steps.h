@@ -24,6 +24,7 @@ void DemoOrders(const std::string& connection_string, std::ostream& out);  // de
 void DemoRequirement(const std::string& connection_string, std::ostream& out);  // demo_requirement.cpp
 void DemoSchedule(const std::string& connection_string, std::ostream& out);  // demo_schedule.cpp
 void DemoReports(const std::string& connection_string, std::ostream& out);  // demo_reports.cpp
+void DemoStock(const std::string& connection_string, std::ostream& out);  // demo_stock.cpp
 void DemoPurchasing(const std::string& connection_string, std::ostream& out);  // demo_purchasing.cpp
 void DemoShopFloor(const std::string& connection_string, std::ostream& out);  // demo_shopfloor.cpp
 void DemoSubcontract(const std::string& connection_string, std::ostream& out);  // demo_subcontract.cpp

@@ -102,7 +102,7 @@ Variant CTranHead::Insert(const Variant& tranno, const Variant& type, const Vari
   });
 }
 
-void CheckDateOpen(contract::BusinessObject& bo, const Variant& date, int cursor_type) {
+void CheckDateOpen(contract::BusinessObject& bo, const Variant& date, int cursor_type, bool failure_as_closed) {
   contract::BusinessObject::Op op;
   try {
     const std::string literal = ClientDate(date, bo.system_database);
@@ -113,6 +113,7 @@ void CheckDateOpen(contract::BusinessObject& bo, const Variant& date, int cursor
     op.cn->Close();
     if (closed) bo.Message(kMsgDateClosed);
   } catch (...) {
+    if (!failure_as_closed) throw;
     bo.Message(kMsgDateClosed);
   }
 }

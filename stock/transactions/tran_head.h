@@ -21,8 +21,9 @@ class CTranHead : public contract::TableClass<CTranHead> {
 };
 
 // The date check shared with the stock count: 10000112 in ErrNumber when a
-// month-end close lies on or after the date; any failure, an unreadable date
-// included, is reported as 10000112 as well.
-void CheckDateOpen(contract::BusinessObject& bo, const Variant& date, int cursor_type);
+// month-end close lies on or after the date. A failure, an unreadable date
+// included, is reported as 10000112 as well when `failure_as_closed`, else
+// raised.
+void CheckDateOpen(contract::BusinessObject& bo, const Variant& date, int cursor_type, bool failure_as_closed = true);
 
 }  // namespace erp::hodrin

@@ -1,0 +1,279 @@
+// The month-end close on a generated stock history: P parts, 5 departments,
+// a previous close with its balances, a period of 20 lines per part
+// (receipts, issues, transfers between departments, 10 lines a transaction)
+// and H months of history of the same volume before it. Prints per backend
+// and shape the time of the close run, T_read (one query of the period's
+// lines joined to their headers, read once) and their ratio; then the
+// approval of a count of every part of one department against the time of
+// reading that department's two grouped sums once.
+// The count has one part in ten differing from the book.
+//   close_bench [parts ...]     (default 5000 10000; history 0 and 12 for the last)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_db.h"
+#include "erp/collection.h"
+#include "erp/data/connection.h"
+#include "erp/data/recordset.h"
+#include "erp/registry.h"
+#include "erp/vb.h"
+#include "schema.h"
+
+namespace {
+
+using Database = erp::bench::BenchDatabase;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+std::string PartNo(int i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "P%06d", i);
+  return buf;
+}
+
+// Rows written in multi-row statements.
+class Batch {
+ public:
+  Batch(erp::data::Connection& cn, std::string head) : cn_(cn), head_(std::move(head)) {}
+  ~Batch() { Flush(); }
+  void Add(const std::string& values) {
+    sql_ += (n_ ? "," : "") + ("(" + values + ")");
+    if (++n_ == 500) Flush();
+  }
+  void Flush() {
+    if (n_) cn_.Execute(head_ + " Values " + sql_);
+    sql_.clear();
+    n_ = 0;
+  }
+
+ private:
+  erp::data::Connection& cn_;
+  std::string head_, sql_;
+  int n_ = 0;
+};
+
+struct Shape {
+  int parts;
+  int history;  // months before the period
+};
+
+// A month of lines: 20 per part, 10 per transaction.
+void Month(erp::data::Connection& cn, const Shape& s, int year, int month, int& tranno) {
+  Batch heads(cn, "Insert Into STKTRANHD (TRANNO,TRANTYPE,TRANDT,DEPTNOFR,DEPTNOTO,STATUSSN,ADDBY)");
+  Batch lines(cn, "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY)");
+  const int transactions = s.parts * 2;
+  for (int j = 0; j < transactions; ++j) {
+    const std::string no = "'T" + std::to_string(++tranno) + "'";
+    const int kind = j % 10;  // 0-5 receipts, 6-8 issues, 9 transfers
+    const char* type = kind < 6 ? "STK010POREV" : kind < 9 ? "STK020MISS" : "STK024MRPL";
+    const int dept = j % 5 + 1, to = (j + 1) % 5 + 1;
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d/%02d/%02d", year, month, 1 + j % 28);
+    heads.Add(no + ",'" + type + "','" + date + "','D" + std::to_string(dept) + "','" +
+              (kind == 9 ? "D" + std::to_string(to) : std::string("S1")) + "',1,'gen'");
+    for (int i = 0; i < 10; ++i) {
+      const int part = static_cast<int>((static_cast<long>(j) * 10 + i) * 7919 % s.parts);
+      const int qty = kind < 6 ? 5 + (j + i) % 10 : -(1 + (j + i) % 4);
+      const std::string price = kind < 6 ? erp::vb::FormatDouble(1 + (part % 50) / 10.0 + (j % 7) / 100.0) : "0";
+      lines.Add(no + ",'PO" + std::to_string(j % 97) + "'," + std::to_string(i) + ",'" + PartNo(part) + "'," +
+                std::to_string(qty) + "," + price + ",'gen'");
+    }
+  }
+}
+
+void Generate(erp::data::Connection& cn, const Shape& s) {
+  for (const char* t : {"STKTRANHD", "STKTRANDT", "STKCLOSEHD", "PARTS", "STKCHECKHD", "STKCHECKDT"})
+    cn.Execute(std::string("Delete From ") + t);
+  cn.BeginTrans();
+  {
+    Batch parts(cn, "Insert Into PARTS (PARTNO,PARTNM,UNITNM,MTYPESN,PRICETYPESN)");
+    for (int i = 0; i < s.parts; ++i) parts.Add("'" + PartNo(i) + "','part','PCS',1," + (i % 3 == 0 ? "1" : "0"));
+  }
+  int tranno = 0;
+  for (int m = 0; m < s.history; ++m) Month(cn, s, 2025, m + 1, tranno);
+  // The previous close, approved, with its balances the day after it.
+  cn.Execute("Insert Into STKCLOSEHD (CLOSEDT, STATUSSN) Values ('2025/12/31', 1)");
+  {
+    Batch heads(cn, "Insert Into STKTRANHD (TRANNO,TRANTYPE,TRANDT,DEPTNOFR,STATUSSN,ADDBY)");
+    Batch lines(cn, "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY)");
+    for (int d = 1; d <= 5; ++d) {
+      const std::string no = "'OPEN" + std::to_string(d) + "'";
+      heads.Add(no + ",'STK027CLOSE','2026/01/01','D" + std::to_string(d) + "',1,'gen'");
+      for (int i = 0; i < s.parts; ++i) lines.Add(no + ",'',0,'" + PartNo(i) + "',20,0,'','gen'");
+    }
+    heads.Add("'OPENALL','STKCLOSEALL','2026/01/01',Null,1,'gen'");
+    for (int i = 0; i < s.parts; ++i)
+      lines.Add("'OPENALL','',0,'" + PartNo(i) + "',100," + erp::vb::FormatDouble(1.5 + (i % 40) / 10.0) +
+                ",'Month`s close','gen'");
+  }
+  Month(cn, s, 2026, 1, tranno);
+  cn.CommitTrans();
+}
+
+// One query of the period's lines joined to their headers, read once.
+double TRead(erp::data::Connection& cn, long& rows) {
+  auto t0 = Clock::now();
+  auto rs = cn.Execute(
+      "Select STKTRANDT.*, STKTRANHD.TRANTYPE, STKTRANHD.DEPTNOFR, STKTRANHD.DEPTNOTO From STKTRANDT Inner Join "
+      "STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where STKTRANHD.TRANDT>'2025/12/31' And "
+      "STKTRANHD.TRANDT<='2026/01/31'");
+  rows = 0;
+  double sink = 0;
+  for (; !rs->EOF(); rs->MoveNext(), ++rows) sink += rs->Field("QTY").Value().ToDouble();
+  rs->Close();
+  if (sink == 1e300) std::printf("!");
+  return Seconds(t0, Clock::now());
+}
+
+double Best(int runs, const std::function<double()>& f) {
+  double best = 1e300;
+  for (int r = 0; r < runs; ++r) best = std::min(best, f());
+  return best;
+}
+
+void Run(const Database& db, const std::vector<Shape>& shapes) {
+  auto cn = std::make_shared<erp::data::Connection>();
+  cn->Open(db.connection_string);
+  const auto dialect =
+      cn->dialect() == erp::data::Dialect::PostgreSQL ? erp::schema::Dialect::PostgreSQL : erp::schema::Dialect::SQLite;
+  for (auto& sql : erp::schema::SetupSql(dialect)) cn->Execute(sql);
+  for (const char* t : {"STKTRANHD", "STKTRANDT", "STKCLOSEHD", "STKCHECKHD", "STKCHECKDT", "PARTS", "ASSMBOM",
+                        "PROUTES", "DEPARTS", "POHD", "CURATE", "TABLEKEY", "POWERDT", "USERALL"})
+    for (auto& sql : erp::schema::CreateTableSql(*erp::schema::Get().find(t), dialect)) cn->Execute(sql);
+  for (const auto& row : erp::schema::Get().rows)
+    if (row.table == "TABLEKEY") cn->Execute(erp::schema::InsertRowSql(row));
+  cn->Execute("Insert Into USERALL (HDUSERID, USERID) Values ('H1', 'u1')");
+  for (const char* prog : {"STK027CLOSE", "STK026CHECK"})
+    cn->Execute(std::string("Insert Into POWERDT (HDUSERID,PROGNO,L0,L1,L2,L3,L4,L5,L6,L7) Values ('H1','") + prog +
+                "',1,1,1,1,1,1,1,1)");
+  for (int d = 1; d <= 5; ++d)
+    cn->Execute("Insert Into DEPARTS (DEPTNO, DEPTNM) Values ('D" + std::to_string(d) + "', 'store')");
+
+  auto make = [&](const char* progid) {
+    auto o = erp::CreateObject(progid);
+    o->Let("Language", erp::Variant("Unicode"));
+    o->Let("UserID", erp::Variant("u1"));
+    o->Let("SystemDatabase", erp::Variant("MSSQLSERVER"));
+    o->Let("ConnectionString", erp::Variant(db.connection_string));
+    return o;
+  };
+  for (const Shape& s : shapes) {
+    auto g0 = Clock::now();
+    Generate(*cn, s);
+    const double gen = Seconds(g0, Clock::now());
+    long rows = 0;
+    const double t_read = Best(3, [&] { return TRead(*cn, rows); });
+    auto close = make("Hodrin.CStockClose");
+    auto names = erp::Collection::New();
+    names->Add(erp::Variant("CLOSEDT"));
+    auto values = erp::Collection::New();
+    values->Add(erp::Variant("2026/01/31"));
+    double run = 1e300;
+    for (int r = 0; r < 2; ++r) {
+      auto t0 = Clock::now();
+      const double result =
+          close->Call("Insert", {erp::Variant("2026/01/31"), erp::Variant(names), erp::Variant(values)}).ToDouble();
+      run = std::min(run, Seconds(t0, Clock::now()));
+      if (result != 100) {
+        std::fprintf(stderr, "the close failed: %s\n", close->Get("ErrDescription").ToString().c_str());
+        std::exit(1);
+      }
+      close->Call("Delete", {erp::Variant("2026/01/31")});
+    }
+    // The count of every part of D1 on the close date, approved: one part
+    // in ten counted one more than the book shows.
+    {
+      std::map<std::string, double> book;
+      for (const char* sql :
+           {"Select STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join STKTRANHD On "
+            "STKTRANDT.TRANNO=STKTRANHD.TRANNO Where STKTRANHD.DEPTNOFR='D1' And STKTRANHD.TRANDT>'2025/12/31' And "
+            "STKTRANHD.TRANDT<='2026/01/31' Group By STKTRANDT.PARTNO",
+            "Select STKTRANDT.PARTNO,-SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join STKTRANHD On "
+            "STKTRANDT.TRANNO=STKTRANHD.TRANNO Where STKTRANHD.DEPTNOTO='D1' And STKTRANHD.TRANTYPE='STK024MRPL' And "
+            "STKTRANHD.TRANDT>'2025/12/31' And STKTRANHD.TRANDT<='2026/01/31' Group By STKTRANDT.PARTNO"}) {
+        auto rs = cn->Execute(sql);
+        for (; !rs->EOF(); rs->MoveNext())
+          book[rs->Field("PARTNO").Value().ToString()] += rs->Field("QTY").Value().ToDouble();
+        rs->Close();
+      }
+      Batch hd(*cn, "Insert Into STKCHECKHD (CHECKNO,CHECKDT,DEPTNO,ADDBY)");
+      hd.Add("'C1','2026/01/31','D1','u1'");
+      hd.Flush();
+      Batch dt(*cn, "Insert Into STKCHECKDT (CHECKNO,PARTNO,QTY,UPRICE)");
+      for (int i = 0; i < s.parts; ++i)
+        dt.Add("'C1','" + PartNo(i) + "'," + erp::vb::FormatDouble(book[PartNo(i)] + (i % 10 == 0 ? 1 : 0)) + ",1");
+    }
+    const double sums = Best(3, [&] {
+      auto t0 = Clock::now();
+      for (const char* where : {"STKTRANHD.DEPTNOFR='D1'", "STKTRANHD.DEPTNOTO='D1' And STKTRANHD.TRANTYPE='STK024MRPL'"}) {
+        auto rs = cn->Execute(std::string("Select STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join "
+                                          "STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where ") +
+                              where +
+                              " And STKTRANHD.TRANDT>'2025/12/31' And STKTRANHD.TRANDT<='2026/01/31' Group By "
+                              "STKTRANDT.PARTNO");
+        for (; !rs->EOF(); rs->MoveNext()) {
+        }
+        rs->Close();
+      }
+      return Seconds(t0, Clock::now());
+    });
+    auto head = make("Hodrin.CCheckHead");
+    double approve = 1e300;
+    for (int r = 0; r < 2; ++r) {
+      auto n = erp::Collection::New();
+      n->Add(erp::Variant("STATUSSN"));
+      auto v = erp::Collection::New();
+      v->Add(erp::Variant(1));
+      auto t0 = Clock::now();
+      const double result =
+          head->Call("Update", {erp::Variant("C1"), erp::Variant(n), erp::Variant(v), erp::Variant("APPROVED")})
+              .ToDouble();
+      approve = std::min(approve, Seconds(t0, Clock::now()));
+      if (result != 100) {
+        std::fprintf(stderr, "the approval failed: %s\n", head->Get("ErrDescription").ToString().c_str());
+        std::exit(1);
+      }
+      head->Call("Update", {erp::Variant("C1"), erp::Variant(n), erp::Variant(v), erp::Variant("UNAPPROVED")});
+    }
+    std::printf("%-10s %6d parts %2d months history  (%ld period lines, generated in %.0f s)\n", db.backend.c_str(),
+                s.parts, s.history, rows, gen);
+    std::printf("           close run %8.1f ms  T_read %7.1f ms  ratio %5.2f (target <= 6)\n", run * 1e3,
+                t_read * 1e3, run / t_read);
+    std::printf("           count approval %6.1f ms  two sums %6.1f ms  ratio %5.2f (target <= 3)\n", approve * 1e3,
+                sums * 1e3, approve / sums);
+    std::fflush(stdout);
+  }
+  cn->Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<Shape> shapes;
+  std::vector<int> parts;
+  for (int i = 1; i < argc; ++i) parts.push_back(std::atoi(argv[i]));
+  if (parts.empty()) parts = {5000, 10000};
+  for (int p : parts) shapes.push_back({p, 0});
+  shapes.push_back({parts.back(), 12});
+  try {
+    Database lite = erp::bench::SqliteBenchDatabase("close");
+    Run(lite, shapes);
+    erp::bench::DropBenchDatabase(lite);
+    if (erp::test::PgServerConninfo()) {
+      Database pg = erp::bench::PostgresBenchDatabase("close");
+      Run(pg, shapes);
+      erp::bench::DropBenchDatabase(pg);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "close_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

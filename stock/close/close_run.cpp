@@ -1,0 +1,311 @@
+// The close run. Everything it writes (the removal of orphaned balances,
+// each department's balance, the valued balance and the close row) is one
+// transaction on the run's connection, committed once: a failure anywhere,
+// the client's yield hook included, or a process killed midway, leaves the
+// database as it was. Runs are serialized: on SQLite the transaction takes
+// the write lock at its start, before the existence query; on PostgreSQL
+// its first statement takes a lock on the close table that conflicts with
+// itself (not with readers, nor with the key numbering's own session). A
+// second run of the same date then finds the first's row and reports
+// 10000004.
+#include <algorithm>
+#include <memory>
+
+#include "codes/stock_codes.h"
+#include "contract/date_literal.h"
+#include "erp/data/recordset.h"
+#include "erp/registry.h"
+#include "erp/vb.h"
+#include "price_book.h"
+#include "stock_close.h"
+
+namespace erp::hodrin {
+
+using contract::Fill;
+using contract::kOk;
+
+namespace {
+
+std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
+int32_t Whole(const Variant& v) { return v.IsNull() ? 0 : v.ToLong(); }
+// A sum over lines without quantities counts nothing.
+double Sum(const Variant& v) { return v.IsNull() ? 0.0 : v.ToDouble(); }
+
+std::shared_ptr<data::Recordset> Detached(contract::BusinessObject::Op& op, const std::string& sql) {
+  auto rs = std::make_shared<data::Recordset>();
+  rs->SetCursorLocation(data::adUseClient);
+  rs->Open(Variant(sql), Variant(op.cn), data::adOpenStatic, data::adLockReadOnly, -1);
+  rs->SetActiveConnection(nullptr);
+  return rs;
+}
+
+using PartSum = CStockClose::PartSum;
+
+void ByPart(std::vector<PartSum>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const PartSum& a, const PartSum& b) { return a.part < b.part; });
+}
+
+// A grouped list of part sums, in part-number order by character code
+// whatever the database's collation.
+std::vector<PartSum> PartSums(contract::BusinessObject::Op& op, const std::string& sql) {
+  std::vector<PartSum> out;
+  auto rs = Detached(op, sql);
+  for (; !rs->EOF(); rs->MoveNext()) out.push_back({Text(rs->Field("PARTNO").Value()), Sum(rs->Field("QTY").Value())});
+  rs->Close();
+  ByPart(out);
+  return out;
+}
+
+// Every department's lists of the period in two grouped queries, each
+// reading the period once (by its dates) instead of a department's whole
+// history.
+std::map<std::string, CStockClose::DepartmentSums> AllDepartmentSums(contract::BusinessObject::Op& op,
+                                                                     const std::string& window) {
+  std::map<std::string, CStockClose::DepartmentSums> out;
+  for (bool own : {true, false}) {
+    const char* dept = own ? "STKTRANHD.DEPTNOFR" : "STKTRANHD.DEPTNOTO";
+    // The transfers are picked from the rows by their type: a condition on
+    // the type would let the database read every transfer of the history
+    // through the type's index.
+    auto rs = Detached(op, std::string("Select ") + dept + " AS DEPTNO," + (own ? "" : "STKTRANHD.TRANTYPE,") +
+                               "STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT "
+                               "Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where " +
+                               window + (own ? " AND STKTRANHD.TRANTYPE<>'STKCLOSEALL'" : "") + " GROUP BY " + dept +
+                               (own ? "" : ",STKTRANHD.TRANTYPE") + ",STKTRANDT.PARTNO");
+    for (; !rs->EOF(); rs->MoveNext()) {
+      if (!own && Text(rs->Field("TRANTYPE").Value()) != kTransfer) continue;
+      auto& sums = out[Text(rs->Field("DEPTNO").Value())];
+      (own ? sums.own : sums.incoming).push_back({Text(rs->Field("PARTNO").Value()), Sum(rs->Field("QTY").Value())});
+    }
+    rs->Close();
+  }
+  for (auto& [d, sums] : out) {
+    ByPart(sums.own);
+    ByPart(sums.incoming);
+  }
+  return out;
+}
+
+const char* const kSumHead =
+    "Select STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join STKTRANHD On "
+    "STKTRANDT.TRANNO=STKTRANHD.TRANNO ";
+const char* const kSumTail = " GROUP BY STKTRANDT.PARTNO Order by STKTRANDT.PARTNO";
+
+}  // namespace
+
+void CStockClose::DepartmentBalance(Op& op, const std::string& key, const std::string& close_literal,
+                                    const std::string& department, const DepartmentSums* sums) {
+  if (sums) return WriteDepartmentBalance(op, key, department, sums->own, sums->incoming);
+  const std::vector<Variant> k{Variant(department)};
+  const auto a = PartSums(op, kSumHead + Fill(" Where  STKTRANHD.DEPTNOFR='{0}'", k) + " And STKTRANHD.TRANDT>" +
+                                  prev_close_dt + " AND STKTRANHD.TRANDT<=" + close_literal +
+                                  " AND  STKTRANHD.TRANTYPE<>'STKCLOSEALL'" + kSumTail);
+  const auto b = PartSums(op, kSumHead + Fill(" Where  STKTRANHD.DEPTNOTO='{0}'", k) +
+                                  " And STKTRANHD.TRANTYPE='STK024MRPL' And STKTRANHD.TRANDT>" + prev_close_dt +
+                                  " AND STKTRANHD.TRANDT<=" + close_literal + " " + kSumTail);
+  WriteDepartmentBalance(op, key, department, a, b);
+}
+
+void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const std::string& department,
+                                         const std::vector<PartSum>& a, const std::vector<PartSum>& b) {
+  if (a.empty() && b.empty()) return;
+  const std::string user = vb::Quote(user_id);
+  Execute(op, "Insert Into STKTRANHD(TRANNO,TRANTYPE,STATUSSN,TRANDT,DEPTNOFR,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) Values(" +
+                  vb::Quote(key) + ",'STK027CLOSE',0," + next_dt + "," + vb::Quote(department) + ",''," + user + "," +
+                  today_dt + "," + user + "," + today_dt + ")");
+  auto line = [&](const std::string& part, double qty) {
+    Execute(op, "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,EDITDT) Values(" +
+                    vb::Quote(key) + ",'',0," + vb::Quote(part) + "," + vb::FormatDouble(qty) + ", 0 ," + user + "," +
+                    today_dt + "," + user + "," + today_dt + ")");
+    DoEvents();
+  };
+  // One pass over both lists with one comparison: the department's own
+  // lines, less the transfers into it (stored negative under the sender).
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && a[i].part < b[j].part)) {
+      line(a[i].part, a[i].qty);
+      ++i;
+    } else if (i == a.size() || b[j].part < a[i].part) {
+      line(b[j].part, -b[j].qty);
+      ++j;
+    } else {
+      line(a[i].part, a[i].qty - b[j].qty);
+      ++i;
+      ++j;
+    }
+  }
+}
+
+void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::string& close_literal) {
+  struct Row {
+    int32_t mtype, price_type;
+    std::string part;
+    double qty;
+  };
+  std::vector<Row> rows;
+  {
+    auto rs = Detached(op,
+                       "Select PARTS.MTYPESN,STKTRANDT.PARTNO,PARTS.PRICETYPESN,PARTS.EDITDT,SUM(STKTRANDT.QTY) AS QTY "
+                       "From (STKTRANDT Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO) Inner Join PARTS On "
+                       "STKTRANDT.PARTNO=PARTS.PARTNO  Where STKTRANHD.TRANDT=" +
+                           next_dt +
+                           " AND STKTRANHD.TRANTYPE='STK027CLOSE'  GROUP BY "
+                           "PARTS.MTYPESN,STKTRANDT.PARTNO,PARTS.PRICETYPESN,PARTS.EDITDT Order by "
+                           "PARTS.MTYPESN,STKTRANDT.PARTNO ASC");
+    for (; !rs->EOF(); rs->MoveNext())
+      rows.push_back({Whole(rs->Field("MTYPESN").Value()), Whole(rs->Field("PRICETYPESN").Value()),
+                      Text(rs->Field("PARTNO").Value()), Sum(rs->Field("QTY").Value())});
+    rs->Close();
+  }
+  if (rows.empty()) return;
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
+    return x.mtype != y.mtype ? x.mtype < y.mtype : x.part < y.part;
+  });
+  const std::string user = vb::Quote(user_id);
+  Execute(op, "Insert Into STKTRANHD(TRANNO,TRANTYPE,STATUSSN,TRANDT,ADDBY,ADDDT,EDITBY,EDITDT) Values(" +
+                  vb::Quote(key) + ",'STKCLOSEALL',0," + next_dt + "," + user + "," + today_dt + "," + user + "," +
+                  today_dt + ")");
+  ObjectPtr services = Services();
+  // Average and last prices of every part, read once for the period.
+  const bool any_last = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.price_type == 1; });
+  const PriceBook prices(*this, op, close_literal, prev_close_dt, any_last);
+  for (const Row& r : rows) {
+    double cost;
+    if (r.price_type == 2 && r.mtype > 1) {
+      Args a{Variant(r.part), Variant(close_literal), Variant(prev_close_dt), Variant(r.qty), Variant(op.cn)};
+      cost = services->Call("GetPartCost", a).ToDouble();
+      // The service traps its own errors: a cost it could not compute
+      // fails the close instead of being written as 0.
+      if (CopyError(*services)) throw contract::Refused{};
+    } else {
+      cost = r.price_type == 1 ? prices.Last(r.part) : prices.Average(r.part);
+    }
+    Execute(op, "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES(" +
+                    vb::Quote(key) + ",'',0," + vb::Quote(r.part) + "," + vb::FormatDouble(r.qty) + "," +
+                    vb::FormatDouble(cost) + ",'Month`s close'," + user + "," + today_dt + "," + user + "," +
+                    today_dt + ")");
+    DoEvents();
+  }
+}
+
+namespace {
+
+// A key of the balance series, or the run fails with the service's error.
+std::string BalanceKey(contract::BusinessObject& bo) {
+  ObjectPtr services = bo.Services();
+  Args a{Variant("STK027CLOSE"), Variant("TRANNO"), Variant("")};
+  const double result = services->Call("GetTableKeyID", a).ToDouble();
+  const std::string key = Text(a.values[2]);
+  if (result == 0 || key.empty()) {
+    if (!bo.CopyError(*services)) bo.err.Set(10000006, "Can't retrieve key serial!");
+    throw contract::Refused{};
+  }
+  return key;
+}
+
+}  // namespace
+
+Variant CStockClose::Insert(const Variant& date, const Variant& names, const Variant& values) {
+  return Trapped([&] {
+    Prologue();
+    const Date d = CloseDate(date);
+    const std::string close_literal = contract::DateLiteral(Variant(d), system_database);
+    next_dt = DayAfter(d, system_database);
+    CountCheck(names, values);
+    Op op;
+    RequireRight(op, kDepartmentBalance, contract::Right::Insert);
+    OpenIfClosed(op);
+    op.cn->SetCommandTimeout(0);
+    // From here on every write belongs to one transaction, which the
+    // connection's release rolls back unless it was committed.
+    op.cn->BeginTrans();
+    if (op.cn->dialect() == data::Dialect::PostgreSQL) Execute(op, "LOCK TABLE STKCLOSEHD IN SHARE ROW EXCLUSIVE MODE");
+    {
+      auto rs = Detached(op, "Select top 1 * From STKCLOSEHD WHERE CLOSEDT=" + close_literal);
+      const bool exists = !rs->EOF();
+      rs->Close();
+      if (exists) Refuse(contract::kMsgExists);
+    }
+    {
+      auto rs = Detached(op, "Select Top 1 * From STKCLOSEHD Where CLOSEDT<" + close_literal + " Order By CLOSEDT DESC");
+      prev_close_dt = contract::DateLiteral(rs->EOF() ? Variant("2000/01/01") : rs->Field("CLOSEDT").Value(),
+                                            system_database);
+      rs->Close();
+    }
+    today_dt = contract::DateLiteral(Variant(vb::Today()), system_database);
+    std::vector<std::string> departments;
+    {
+      auto rs = Detached(op, "Select DEPTNO,DEPTNM FROM DEPARTS  Order by DEPTNO");
+      for (; !rs->EOF(); rs->MoveNext()) departments.push_back(Text(rs->Field("DEPTNO").Value()));
+      rs->Close();
+    }
+    if (departments.empty()) {
+      err.Set(1, "Department have not been setted");
+      throw contract::Refused{};
+    }
+    std::stable_sort(departments.begin(), departments.end());
+
+    // Orphans: unapproved balances that no recorded close dates, left by
+    // runs of another time. The balances of a recorded close stay, approved
+    // or not: they open the period that follows it.
+    std::string kept;
+    {
+      auto rs = Detached(op, "Select CLOSEDT From STKCLOSEHD");
+      for (; !rs->EOF(); rs->MoveNext())
+        kept += (kept.empty() ? "" : ",") + DayAfter(rs->Field("CLOSEDT").Value().ToDate(), system_database);
+      rs->Close();
+    }
+    const std::string orphan = kept.empty() ? "" : " AND STKTRANHD.TRANDT NOT IN (" + kept + ")";
+    for (const char* type : {"STK027CLOSE", "STKCLOSEALL"})
+      Execute(op, "Delete STKTRANDT.* From STKTRANDT Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where "
+                  "STKTRANHD.TRANTYPE='" +
+                      std::string(type) + "' AND STKTRANHD.STATUSSN=0" + orphan);
+    for (const char* type : {"STK027CLOSE", "STKCLOSEALL"})
+      Execute(op, "Delete * From STKTRANHD Where STKTRANHD.TRANTYPE='" + std::string(type) +
+                      "' AND STKTRANHD.STATUSSN=0" + orphan);
+
+    const auto sums =
+        AllDepartmentSums(op, "STKTRANHD.TRANDT>" + prev_close_dt + " AND STKTRANHD.TRANDT<=" + close_literal);
+    const DepartmentSums none;
+    for (const auto& department : departments) {
+      auto it = sums.find(department);
+      DepartmentBalance(op, BalanceKey(*this), close_literal, department, it == sums.end() ? &none : &it->second);
+    }
+    ValuedBalance(op, BalanceKey(*this), close_literal);
+
+    Query(op, "Select top 1 * From STKCLOSEHD WHERE CLOSEDT=" + close_literal);
+    const std::string sql = BuildInsert(op, "STKCLOSEHD", names, values);
+    Execute(op, sql);
+    op.cn->CommitTrans();
+    op.cn->Close();
+    return kOk;
+  });
+}
+
+Variant CStockClose::STKMonthCloseDept(const Variant& key, const Variant& close_literal, const Variant& department) {
+  return Trapped([&] {
+    Op op;
+    OpenIfClosed(op);
+    op.cn->SetCommandTimeout(0);
+    const std::string literal = contract::CheckedDateLiteral(Text(close_literal), system_database);
+    InTransaction(op, [&] { DepartmentBalance(op, Text(key), literal, Text(department)); });
+    op.cn->Close();
+    return kOk;
+  });
+}
+
+Variant CStockClose::STKMonthClose(const Variant& key, const Variant& close_literal) {
+  err.number = 0;
+  return Trapped([&] {
+    Op op;
+    OpenIfClosed(op);
+    op.cn->SetCommandTimeout(0);
+    const std::string literal = contract::CheckedDateLiteral(Text(close_literal), system_database);
+    InTransaction(op, [&] { ValuedBalance(op, Text(key), literal); });
+    op.cn->Close();
+    return kOk;
+  });
+}
+
+}  // namespace erp::hodrin
