@@ -1,5 +1,10 @@
 // The production-order report classes of deliverable Gantor.
-#include "cmotrandt.h"
-#include "erp/registry.h"
+#include "register_reports.h"
 
-void RegisterReports(erp::ClassList& l) { l.Add<erp::gantor::CMOTranDT>("CMOTranDT"); }
+#include "cmotrandt.h"
+
+namespace erp::gantor {
+
+void RegisterReports(ClassList& l) { l.Add<CMOTranDT>("CMOTranDT"); }
+
+}  // namespace erp::gantor

@@ -27,7 +27,7 @@ const contract::TableDef& CCheckHead::Def() {
     d.empty_database_kind = true;
     d.status_words = true;
     d.read_into_new = true;
-    d.read_new_when_missing = true;
+    d.read_into_new_on_miss = true;
     d.insert_in_transaction = true;
     d.update_in_transaction = true;
     return d;
@@ -82,7 +82,8 @@ const contract::TableDef& CCheckDetail::Def() {
     d.update_where = " Where CHECKNO='{0}' And PartNo='{1}' ";
     d.exists = "Select * From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}' ";
     d.deletes = {"Delete From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}'"};
-    d.trim_key_back = 0;
+    d.trim_delete_keys = {0};
+    d.keys_handed_back = {0};
     return d;
   }();
   return def;
