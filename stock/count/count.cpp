@@ -82,19 +82,12 @@ const contract::TableDef& CCheckDetail::Def() {
     d.update_where = " Where CHECKNO='{0}' And PartNo='{1}' ";
     d.exists = "Select * From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}' ";
     d.deletes = {"Delete From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}'"};
+    d.insert_requires = {{"Select PARTNO from PARTS WHERE PARTS.PARTNO='{1}'", kMsgVoidPart, kMsgVoidPartText}};
     d.trim_delete_keys = {0};
     d.keys_handed_back = {0};
     return d;
   }();
   return def;
-}
-
-bool CCheckDetail::BeforeInsert(Op& op, const std::vector<Variant>& keys) {
-  auto& rs = Query(op, contract::Fill("Select PARTNO from PARTS WHERE PARTS.PARTNO='{1}'", keys));
-  const bool found = !rs.EOF();
-  rs.Close();
-  if (!found) err.Set(kMsgVoidPart, Messages()->Get("Msg20000005").ToString());
-  return found;
 }
 
 }  // namespace erp::hodrin

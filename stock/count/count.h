@@ -21,8 +21,6 @@ class CCheckDetail : public contract::TableClass<CCheckDetail> {
  public:
   static const contract::TableDef& Def();
   static void Describe(ClassBuilder<CCheckDetail>& b) { DescribeTable(b); }
-  // The part must be in PARTS.
-  bool BeforeInsert(Op& op, const std::vector<Variant>& keys);
 };
 
 // The count difference posting of count `count` on the open connection of
