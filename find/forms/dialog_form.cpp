@@ -65,6 +65,7 @@ void RunModal(DialogForm& form) {
   if (!runner)
     Raise(kErrInvalidCall,
           "The dialog cannot be shown: no display is available");
+  if (form.shown) Raise(400, "Form already displayed; can't show modally");
   form.unloaded = false;
   form.shown = true;
   runner(form);

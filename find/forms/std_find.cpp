@@ -40,6 +40,7 @@ void StdFind::InitFindLine(int16_t lines) {
   panel.field[1].enabled = panel.field[1].visible = false;
   panel.operation[1].enabled = panel.operation[1].visible = false;
   panel.value[1].enabled = panel.value[1].visible = false;
+  line2_labels_visible = false;
   tip_top = 750;
   grid.top = 1560;
 }

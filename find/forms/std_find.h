@@ -29,6 +29,7 @@ class StdFind : public DialogForm {
   std::string tip;             // lblTip
   std::string buttons[2];      // toolbar button captions
   int32_t tip_top = 3015;
+  bool line2_labels_visible = true;  // Label4 .. Label6
   std::shared_ptr<Collection> result;
 
   // NoticeFindComplete: raised with the result collection on unload.

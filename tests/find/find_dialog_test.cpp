@@ -244,6 +244,14 @@ TEST_P(FindDialog, CaptionsPerLanguageAndLayout) {
       EXPECT_FALSE(fm.panel.value[1].visible);
       EXPECT_FALSE(fm.panel.field[1].enabled);
       EXPECT_EQ(fm.grid.top, 1560);
+      EXPECT_FALSE(fm.line2_labels_visible);
+      try {
+        f->Show();  // the same form again, while it is shown
+        ADD_FAILURE() << "shown twice";
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 400);
+        EXPECT_EQ(e.description(), "Form already displayed; can't show modally");
+      }
     });
     f->Let("Caption", Variant("Parts"));
     f->Show();
