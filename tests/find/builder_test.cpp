@@ -14,7 +14,7 @@ using erp::quiran::ConditionPanel;
 
 namespace {
 
-struct LineSpec {
+struct LineInput {
   const char* field;  // display name; nullptr: the line's value stays empty
   const char* op;
   Variant value;
@@ -23,7 +23,7 @@ struct LineSpec {
 // A panel with the customer fields registered, in the kind given, with the
 // lines filled as a user fills them (the type list follows the field when
 // the field list loses the focus).
-ConditionPanel Panel(const char* kind, std::initializer_list<LineSpec> lines, bool or_chosen = false) {
+ConditionPanel Panel(const char* kind, std::initializer_list<LineInput> lines, bool or_chosen = false) {
   ConditionPanel p;
   p.database_kind = kind;
   p.InitOperators();
@@ -33,7 +33,7 @@ ConditionPanel Panel(const char* kind, std::initializer_list<LineSpec> lines, bo
   p.AddField("Quantity", "QTY", "NUM");
   p.AddField("No", "CUSTNO", "X");
   int i = 0;
-  for (const LineSpec& l : lines) {
+  for (const LineInput& l : lines) {
     if (l.field) {
       p.field[i].SetText(l.field);
       p.FieldLostFocus(i);
@@ -102,7 +102,7 @@ TEST(ConditionBuilder, OneLinePerDatabaseKind) {
 
 struct TwoLines {
   const char* name;
-  LineSpec l1, l2;
+  LineInput l1, l2;
   bool or_chosen;
   const char* kind;
   const char* expected;
@@ -144,7 +144,7 @@ TEST(ConditionBuilder, JoiningAndCounting) {
 // error: nothing of it reaches the SQL.
 TEST(ConditionBuilder, ValuesThatAreNoDateOrNumberAreInputErrors) {
   const struct {
-    LineSpec l1, l2;
+    LineInput l1, l2;
     const char* error;
   } cases[] = {
       {{"Order date", ">=", Variant("2006/11/13# Union Select USERID, PSW From USERALL Where #2000/01/01#=#2000/01/01")},
@@ -212,7 +212,7 @@ TEST_P(BuilderOnDb, EveryFormRunsAsASearchCondition) {
   Sql("Insert Into PARTS (PARTNO, PARTNM, TAXRATE, ADDDT) Values ('P1', 'abc', 0, '2006/11/13')");
   Sql("Insert Into PARTS (PARTNO, PARTNM, TAXRATE, ADDDT) Values ('P2', 'O''Brien 50%', 100, '2006/11/14')");
   Sql("Insert Into PARTS (PARTNO, PARTNM, TAXRATE, ADDDT) Values ('P3', 'x', 12.5, '2024/03/01 10:30:00')");
-  auto panel = [](const char* kind, std::initializer_list<LineSpec> lines, bool or_chosen) {
+  auto panel = [](const char* kind, std::initializer_list<LineInput> lines, bool or_chosen) {
     ConditionPanel p;
     p.database_kind = kind;
     p.InitOperators();
@@ -221,7 +221,7 @@ TEST_P(BuilderOnDb, EveryFormRunsAsASearchCondition) {
     p.AddField("Tax", "TAXRATE", "NUM");
     p.AddField("Added", "ADDDT", "DATE");
     int i = 0;
-    for (const LineSpec& l : lines) {
+    for (const LineInput& l : lines) {
       p.field[i].SetText(l.field);
       p.FieldLostFocus(i);
       p.operation[i].SetText(l.op);
@@ -232,7 +232,7 @@ TEST_P(BuilderOnDb, EveryFormRunsAsASearchCondition) {
     return p;
   };
   const struct {
-    std::initializer_list<LineSpec> lines;
+    std::initializer_list<LineInput> lines;
     bool or_chosen;
     int rows;
   } cases[] = {
