@@ -10,13 +10,13 @@
 
 namespace erp::kernwal {
 
-std::shared_ptr<data::Recordset> CSystem::OpenDetached(const std::string& sql, int32_t lock_type) {
+std::shared_ptr<data::Recordset> CSystem::OpenDetached(const std::string& sql, int32_t lock_type, int32_t options) {
   auto rs = std::make_shared<data::Recordset>();
   auto cn = std::make_shared<data::Connection>();
   rs->SetCursorLocation(data::adUseClient);
   err_.Clear();
   cn->Open(connection_string_, "", "", data::adConnectUnspecified);
-  rs->Open(sql, cn, data::adOpenStatic, lock_type, data::adCmdUnspecified);
+  rs->Open(sql, cn, data::adOpenStatic, lock_type, options);
   rs->SetActiveConnection(nullptr);
   cn->Close();
   return rs;
@@ -40,7 +40,9 @@ std::shared_ptr<data::Recordset> CSystem::ReadSet3(const std::string& sql, int16
   err_.Clear();
   return Trap(err_, std::shared_ptr<data::Recordset>(), [&] {
     EnsureCatalogs();
-    return OpenDetached(sql, lock_type);
+    // The find dialogs run the client's statement through here: it runs
+    // only as a query that writes nothing.
+    return OpenDetached(sql, lock_type, data::adCmdText | data::adCmdQueryOnly);
   });
 }
 

@@ -70,7 +70,8 @@ class CSystem : public Dispatchable<CSystem> {
   static void DescribeHalfFind(ClassBuilder<CSystem>& b);  // half_find.cpp
 
   // The query of ReadSet, ReadSet2 and ReadSet3, detached from its connection.
-  std::shared_ptr<data::Recordset> OpenDetached(const std::string& sql, int32_t lock_type);
+  std::shared_ptr<data::Recordset> OpenDetached(const std::string& sql, int32_t lock_type,
+                                                int32_t options = -1);  // adCmdUnspecified
 
   std::string language_;
   std::string user_id_;

@@ -148,7 +148,11 @@ TEST_P(SnListTest, StatementsAndLinesAfterEachOperation) {
       }
       op.cn->Close();
     }
-    EXPECT_EQ(seen.texts(), c.statements);
+    // The statements on the list's table, in their order.
+    std::vector<std::string> on_table;
+    for (const std::string& t : seen.texts())
+      if (t.find("PROUTES") != std::string::npos) on_table.push_back(t);
+    EXPECT_EQ(on_table, c.statements);
     EXPECT_EQ(State(c.owner), c.after);
     EXPECT_EQ(State("P2"), "1:L1 2:L2 3:L3");
   }

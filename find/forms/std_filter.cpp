@@ -1,0 +1,77 @@
+// The filter form (std_filter.h).
+#include "forms/std_filter.h"
+
+#include "forms/lookup.h"
+
+namespace erp::quiran {
+
+void StdFilter::Load() {
+  InitObjects();
+  title = CatalogText("cmdFilterCaption");
+  labels[0] = labels[3] = CatalogText("NameField");
+  labels[1] = labels[4] = CatalogText("NameOperator");
+  labels[2] = labels[5] = CatalogText("NameValue");
+  buttons[0] = " " + CatalogText("cmdOK2Caption") + " ";
+  buttons[1] = " " + CatalogText("cmdExitCaption") + " ";
+  back_color = system->Get("BackColor").ToLong();
+  panel.language = language;
+  panel.database_kind = database_kind;
+  panel.connect_string = connect_string;
+  panel.InitOperators();
+  InitFindLine(2);
+  if (panel.field[0].count() > 0) {
+    panel.field[0].Choose(0);
+    panel.field[1].Choose(0);
+  }
+  panel.FieldHandling(0);
+  panel.FieldHandling(1);
+}
+
+void StdFilter::InitFindLine(int16_t lines) {
+  if (lines != 1) return;
+  panel.frame_visible = false;
+  panel.options_enabled = false;
+  panel.field[1].enabled = panel.field[1].visible = false;
+  panel.operation[1].enabled = panel.operation[1].visible = false;
+  panel.value[1].enabled = panel.value[1].visible = false;
+}
+
+void StdFilter::Unload() {
+  unloaded = true;
+  shown = false;
+}
+
+void StdFilter::OnToolbar(int button) {
+  Handle([&] {
+    if (button == 1) {
+      Built w = panel.WhereExpr();
+      if (!w.ok()) {
+        error_text = w.error;  // the dialog stays open
+        return;
+      }
+      error_text.clear();
+      sql_expression = w.text;
+      sql_expression_desc = panel.DescExpr();
+      if (on_notice) on_notice(sql_expression, sql_expression_desc);
+    }
+    Unload();
+  });
+}
+
+void StdFilter::OnKeyUp(int key_code) {
+  Handle([&] {
+    if (key_code == 27) Unload();
+  });
+}
+
+void StdFilter::OnClose() { Handle([&] { Unload(); }); }
+void StdFilter::OnFieldClick(int line) { Handle([&] { panel.FieldHandling(line); }); }
+void StdFilter::OnFieldLostFocus(int line) { Handle([&] { panel.FieldLostFocus(line); }); }
+
+void StdFilter::OnValueButton(int line) {
+  Handle([&] {
+    if (panel.value[line].lookup_button) Lookup(*this, panel, line, std::string());
+  });
+}
+
+}  // namespace erp::quiran
