@@ -166,11 +166,14 @@ std::string BusinessObject::BuildInsert(Op& op, const std::string& table, const 
 
 void AppendFirstRow(data::Recordset& rs, const Variant& names, const Variant& values) {
   auto n = AsCollection(names);
-  auto v = AsCollection(values);
   rs.MoveLast();
   rs.MoveFirst();
+  // Name and value go in turn, as the client's own loop adds them: when the
+  // value parameter is no collection, the names added before the error stay.
+  std::shared_ptr<Collection> v;
   for (int i = 0; i < rs.FieldCount(); ++i) {
     n->Add(Variant(rs.Field(i).Name()));
+    if (!v) v = AsCollection(values);
     v->Add(rs.Field(i).Value());
   }
 }

@@ -194,6 +194,13 @@ TEST_P(MasterLists, BadCollections) {
     Args r{Variant("A"), Variant("names"), Variant(Values({}))};
     EXPECT_EQ(o->Call("Read", r).ToSingle(), l.ship_addr ? 0 : 100);
     EXPECT_EQ(Err(o), l.ship_addr ? 13 : 0);
+    if (l.ship_addr) {
+      // The name goes in before its value fails, as the client's loop adds them.
+      auto names = Names({});
+      Args rv{Variant("A"), Variant(names), Variant(42)};
+      EXPECT_EQ(o->Call("Read", rv).ToSingle(), 0);
+      EXPECT_EQ(names->Count(), 1);
+    }
     Args w{Variant("A"), Variant(Names({l.name})), Variant(42)};
     EXPECT_EQ(o->Call("Update", w).ToSingle(), 0);
     EXPECT_EQ(Err(o), 13);
