@@ -392,6 +392,37 @@ TEST_P(HeaderTest, DeleteWithItsCascade) {
   EXPECT_EQ(Count("MMODTBOM", "CONO='KEEP'"), 2);
 }
 
+// An Insert refused by a rights row without the insert right reports
+// 10000016 in every order class (only the master lists copy what the rights
+// check left), and nothing is written.
+TEST_P(HeaderTest, InsertRefusedByARightsRow) {
+  Order("O1");
+  for (const char* prog : {"CO01COHD", "MPS020MO", "CO02CONOTE"}) Grant("H3", prog, "10111111");
+  auto cols = [] { return Variant(Names({"CONO", "SN"})); };
+  auto vals = [] { return Variant(Values({Variant("O2"), Variant(1)})); };
+  struct C {
+    const char* progid;
+    Args args;
+  } cases[] = {
+      {"Velmora.CCOHD", Args{Variant("O2"), Variant(Names({"CONO"})), Variant(Values({Variant("O2")}))}},
+      {"Velmora.CCODT", Args{Variant("O1"), Variant(1), cols(), vals()}},
+      {"Velmora.CCODT", Args{Variant("O1"), Variant(1), cols(), vals(), Variant(int16_t{2})}},
+      {"Velmora.CMONOTE", Args{Variant("O1"), Variant(1), cols(), vals()}},
+      {"Velmora.CCONOTE", Args{Variant("O2"), Variant(Names({"CONO"})), Variant(Values({Variant("O2")}))}},
+      {"Velmora.CCODTBOM",
+       Args{Variant("O1"), Variant("P1"), Variant(Names({"CONO", "PARTNO"})), Variant(Values({Variant("O1"), Variant("P1")}))}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.progid);
+    auto o = Make(c.progid, "u3");
+    EXPECT_EQ(o->Call("Insert", c.args).ToSingle(), 0);
+    EXPECT_EQ(Err(o), 10000016);
+    EXPECT_NE(Desc(o), "");
+  }
+  EXPECT_EQ(Count("COHD"), 1);
+  EXPECT_EQ(Count("CODETAIL") + Count("MMONOTES") + Count("CONOTE") + Count("MMODTBOM"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, HeaderTest, test::Backends(), test::BackendName);
 
 }  // namespace
