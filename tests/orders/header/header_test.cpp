@@ -75,10 +75,14 @@ TEST_P(HeaderTest, RowFilterThatReshapesTheQueryIsRefused) {
     Sql(std::string("Update POWERDT Set FILTEREXP=") + vb::Quote(filter) + " Where HDUSERID='H3'");
     auto o = Make("Velmora.CCOHD", "u3");
     data::StatementRecorder rec;
-    Args a{Variant("O1"), Variant(Names({})), Variant(Values({}))};
+    auto names = Names({"KEEP"});
+    Args a{Variant("O1"), Variant(names), Variant(Values({Variant(1)}))};
     EXPECT_EQ(o->Call("Read", a).ToSingle(), 0);
     EXPECT_EQ(Err(o), static_cast<float>(data::kDbSyntax));
     EXPECT_TRUE(Statements(rec).empty());
+    // The caller's collections stay.
+    EXPECT_EQ(AsCollection(a.values[1]), names);
+    EXPECT_EQ(names->Count(), 1);
     EXPECT_EQ(Count("COHD"), 1);
   }
 }
