@@ -105,6 +105,7 @@ TEST_P(HeaderTest, IsDefBomConversion) {
       {"lower-case name is no flag", {"isdefbom"}, {Variant(0)}, 100, 0, 3},
       {"empty text", {"STATUS", "ISDEFBOM"}, {Variant("changed"), Variant("")}, 0, 13, 3},
       {"out of range", {"STATUS", "ISDEFBOM"}, {Variant("changed"), Variant(40000)}, 0, 6, 3},
+      {"Null", {"STATUS", "ISDEFBOM"}, {Variant("changed"), Variant::Null()}, 0, 94, 3},
   };
   auto o = Make("Velmora.CCOHD");
   for (auto& c : cases) {
