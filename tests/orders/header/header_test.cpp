@@ -75,10 +75,14 @@ TEST_P(HeaderTest, RowFilterThatReshapesTheQueryIsRefused) {
     Sql(std::string("Update POWERDT Set FILTEREXP=") + vb::Quote(filter) + " Where HDUSERID='H3'");
     auto o = Make("Velmora.CCOHD", "u3");
     data::StatementRecorder rec;
-    Args a{Variant("O1"), Variant(Names({})), Variant(Values({}))};
+    auto names = Names({"KEEP"});
+    Args a{Variant("O1"), Variant(names), Variant(Values({Variant(1)}))};
     EXPECT_EQ(o->Call("Read", a).ToSingle(), 0);
     EXPECT_EQ(Err(o), static_cast<float>(data::kDbSyntax));
     EXPECT_TRUE(Statements(rec).empty());
+    // The caller's collections stay.
+    EXPECT_EQ(AsCollection(a.values[1]), names);
+    EXPECT_EQ(names->Count(), 1);
     EXPECT_EQ(Count("COHD"), 1);
   }
 }
@@ -101,6 +105,7 @@ TEST_P(HeaderTest, IsDefBomConversion) {
       {"lower-case name is no flag", {"isdefbom"}, {Variant(0)}, 100, 0, 3},
       {"empty text", {"STATUS", "ISDEFBOM"}, {Variant("changed"), Variant("")}, 0, 13, 3},
       {"out of range", {"STATUS", "ISDEFBOM"}, {Variant("changed"), Variant(40000)}, 0, 6, 3},
+      {"Null", {"STATUS", "ISDEFBOM"}, {Variant("changed"), Variant::Null()}, 0, 94, 3},
   };
   auto o = Make("Velmora.CCOHD");
   for (auto& c : cases) {
@@ -120,7 +125,9 @@ TEST_P(HeaderTest, IsDefBomConversion) {
     EXPECT_EQ(Err(o), c.err);
     EXPECT_EQ(Count("MMODTBOM", "CONO='O1'"), c.saved_rows);
     EXPECT_EQ(Count("MMODTBOM", "CONO='O2'"), 1);
-    if (c.result == 0) EXPECT_EQ(Scalar("Select STATUS From COHD").ToString(), "old");
+    if (c.result == 0) {
+      EXPECT_EQ(Scalar("Select STATUS From COHD").ToString(), "old");
+    }
   }
   // The statements of a flag set to 0, and an order that does not exist.
   data::StatementRecorder rec;
@@ -129,6 +136,89 @@ TEST_P(HeaderTest, IsDefBomConversion) {
   EXPECT_EQ(Statements(rec), (std::vector<std::string>{"Select top 1 * From COHD",
                                                        "Update COHD Set ISDEFBOM=0  Where COHD.CONO='O''NEIL'",
                                                        "DELETE FROM MMODTBOM WHERE CONO='O''NEIL'"}));
+  // The saved list's delete fails: the header's UPDATE does not stay either.
+  Sql("Drop Table MMODTBOM");
+  Args failed{Variant("O1"), Variant(Names({"STATUS", "ISDEFBOM"})), Variant(Values({Variant("changed"), Variant(0)}))};
+  EXPECT_EQ(o->Call("Update", failed).ToSingle(), 0);
+  EXPECT_NE(Err(o), 0);
+  EXPECT_EQ(Scalar("Select STATUS From COHD Where CONO='O1'").ToString(), "old");
+}
+
+// The status word of an Update chooses the right, compared exactly; a plain
+// update and a Delete may be made up by the owner rule on the header, under
+// the program that pProgID names.
+TEST_P(HeaderTest, RightsOfUpdateAndDelete) {
+  Grant("H3", "CO01COHD", "00100000");  // update only
+  Grant("H4", "CO01COHD", "00001111");  // approve, cancel, finish, unapprove
+  struct W {
+    const char* user;
+    Variant word;
+    float result;
+  } words[] = {
+      {"u3", Variant::Missing(), 100}, {"u3", Variant(""), 100},         {"u3", Variant("approved"), 100},
+      {"u3", Variant("APPROVED"), 0},  {"u3", Variant("FINISHED"), 0},   {"u4", Variant("APPROVED"), 100},
+      {"u4", Variant("UNAPPROVED"), 100}, {"u4", Variant("CANCEL"), 100}, {"u4", Variant("FINISHED"), 100},
+      {"u4", Variant("approved"), 0},  {"u4", Variant::Missing(), 0},
+  };
+  Order("O1");
+  for (auto& w : words) {
+    SCOPED_TRACE(std::string(w.user) + " " + (w.word.IsMissing() ? "(none)" : w.word.ToString()));
+    Sql("Update COHD Set STATUS='old'");
+    auto o = Make("Velmora.CCOHD", w.user);
+    Args a{Variant("O1"), Variant(Names({"STATUS"})), Variant(Values({Variant("new")}))};
+    if (!w.word.IsMissing()) a.values.push_back(w.word);
+    EXPECT_EQ(o->Call("Update", a).ToSingle(), w.result);
+    EXPECT_EQ(Err(o), w.result == 100 ? 0 : 10000016);
+    EXPECT_EQ(Scalar("Select STATUS From COHD Where CONO='O1'").ToString(), w.result == 100 ? "new" : "old");
+  }
+
+  // The owner rule, here for the production-order program (pProgID 2):
+  // both sides trimmed, case counts, a Null ADDBY and a missing order pass;
+  // a status word has no owner alternative.
+  Grant("H3", "MPS020MO", "01000000");
+  Order("MINE", "0", " u3 ");
+  Order("THEIRS", "0", "U3");
+  Sql("Insert Into COHD (CONO, COPROP, STATUSSN) Values ('NOBODY', 1, 0)");
+  struct C {
+    const char* order;
+    Variant word;
+    float result;
+  } cases[] = {{"MINE", Variant(""), 100},      {"THEIRS", Variant(""), 0}, {"NOBODY", Variant(""), 100},
+               {"NONE", Variant(""), 100},      {"MINE", Variant("APPROVED"), 0}};
+  auto owner = Make("Velmora.CCOHD", "u3");
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.order) + " " + c.word.ToString());
+    data::StatementRecorder rec;
+    Args u{Variant(c.order), Variant(Names({"STATUS"})), Variant(Values({Variant("by owner")})), c.word,
+           Variant(int16_t{2})};
+    EXPECT_EQ(owner->Call("Update", u).ToSingle(), c.result);
+    EXPECT_EQ(Err(owner), c.result == 100 ? 0 : 10000016);
+    if (c.word.ToString().empty()) {
+      ASSERT_FALSE(Statements(rec).empty());
+      EXPECT_EQ(Statements(rec)[0], std::string("Select ADDBY from COHD WHERE COHD.CONO='") + c.order + "'");
+    } else {
+      EXPECT_TRUE(Statements(rec).empty());
+    }
+  }
+  EXPECT_EQ(Scalar("Select STATUS From COHD Where CONO='THEIRS'").IsNull(), true);
+  EXPECT_EQ(Scalar("Select STATUS From COHD Where CONO='MINE'").ToString(), "by owner");
+  for (auto& c : cases) {
+    if (!c.word.ToString().empty()) continue;
+    SCOPED_TRACE(std::string("Delete ") + c.order);
+    data::StatementRecorder rec;
+    Args d{Variant(c.order), Variant(int16_t{2})};
+    EXPECT_EQ(owner->Call("Delete", d).ToSingle(), c.result);
+    EXPECT_EQ(Err(owner), c.result == 100 ? 0 : 10000016);
+    ASSERT_FALSE(Statements(rec).empty());
+    EXPECT_EQ(Statements(rec)[0], std::string("Select ADDBY from COHD WHERE CONO='") + c.order + "' ");
+  }
+  EXPECT_EQ(Count("COHD", "CONO='THEIRS'"), 1);
+  EXPECT_EQ(Count("COHD", "CONO IN ('MINE','NOBODY')"), 0);
+  // Under the customer-order program u3 holds no delete right and no owner
+  // flag.
+  Args d{Variant("THEIRS")};
+  EXPECT_EQ(owner->Call("Delete", d).ToSingle(), 0);
+  EXPECT_EQ(Err(owner), 10000016);
 }
 
 TEST_P(HeaderTest, InsertCopiesTheLinesOfAnotherOrder) {
@@ -183,6 +273,14 @@ TEST_P(HeaderTest, InsertCopiesTheLinesOfAnotherOrder) {
   EXPECT_EQ(refused->Call("Insert", denied).ToSingle(), 0);
   EXPECT_EQ(Err(refused), 10000016);
   EXPECT_EQ(Count("COHD", "CONO='NEW4'"), 0);
+  // A copied line that the table refuses (a line left under the new number
+  // holds SN 3): neither the header nor any copied line stays.
+  Sql("Insert Into CODETAIL (CONO, SN, NOTES) Values ('NEW5', 3, 'left')");
+  Args clash{Variant("NEW5"), Variant(Names({"CONO", "COPROP"})), Variant(Row("NEW5")), Variant("SRC")};
+  EXPECT_EQ(o->Call("Insert", clash).ToSingle(), 0);
+  EXPECT_NE(Err(o), 0);
+  EXPECT_EQ(Count("COHD", "CONO='NEW5'"), 0);
+  EXPECT_EQ(State("NEW5"), "3:left");
 }
 
 // A customer order's parts come into a production order one line per part
@@ -297,6 +395,37 @@ TEST_P(HeaderTest, DeleteWithItsCascade) {
   EXPECT_EQ(Count("COHD", "CONO='KEEP'"), 1);
   EXPECT_EQ(Count("CODETAIL", "CONO='KEEP'"), 2);
   EXPECT_EQ(Count("MMODTBOM", "CONO='KEEP'"), 2);
+}
+
+// An Insert refused by a rights row without the insert right reports
+// 10000016 in every order class (only the master lists copy what the rights
+// check left), and nothing is written.
+TEST_P(HeaderTest, InsertRefusedByARightsRow) {
+  Order("O1");
+  for (const char* prog : {"CO01COHD", "MPS020MO", "CO02CONOTE"}) Grant("H3", prog, "10111111");
+  auto cols = [] { return Variant(Names({"CONO", "SN"})); };
+  auto vals = [] { return Variant(Values({Variant("O2"), Variant(1)})); };
+  struct C {
+    const char* progid;
+    Args args;
+  } cases[] = {
+      {"Velmora.CCOHD", Args{Variant("O2"), Variant(Names({"CONO"})), Variant(Values({Variant("O2")}))}},
+      {"Velmora.CCODT", Args{Variant("O1"), Variant(1), cols(), vals()}},
+      {"Velmora.CCODT", Args{Variant("O1"), Variant(1), cols(), vals(), Variant(int16_t{2})}},
+      {"Velmora.CMONOTE", Args{Variant("O1"), Variant(1), cols(), vals()}},
+      {"Velmora.CCONOTE", Args{Variant("O2"), Variant(Names({"CONO"})), Variant(Values({Variant("O2")}))}},
+      {"Velmora.CCODTBOM",
+       Args{Variant("O1"), Variant("P1"), Variant(Names({"CONO", "PARTNO"})), Variant(Values({Variant("O1"), Variant("P1")}))}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.progid);
+    auto o = Make(c.progid, "u3");
+    EXPECT_EQ(o->Call("Insert", c.args).ToSingle(), 0);
+    EXPECT_EQ(Err(o), 10000016);
+    EXPECT_NE(Desc(o), "");
+  }
+  EXPECT_EQ(Count("COHD"), 1);
+  EXPECT_EQ(Count("CODETAIL") + Count("MMONOTES") + Count("CONOTE") + Count("MMODTBOM"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, HeaderTest, test::Backends(), test::BackendName);

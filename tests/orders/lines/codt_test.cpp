@@ -197,7 +197,9 @@ TEST_P(CodtTest, LineNumbersAreSixteenBit) {
     EXPECT_EQ(Write(o, c.op, "O1", c.sn, Names({"CONO", "SN", "NOTES"}), Values({Variant("O1"), c.item, Variant("x")})),
               0);
     EXPECT_EQ(Err(o), c.err);
-    if (c.err == 6) EXPECT_EQ(Desc(o), "Overflow");
+    if (c.err == 6) {
+      EXPECT_EQ(Desc(o), "Overflow");
+    }
     EXPECT_EQ(State("O1"), "1:L1 2:L2 3:L3");
   }
   // 32767 is still a line number.
@@ -262,7 +264,9 @@ TEST_P(CodtTest, OwnerRuleLooksAtTheLineConcerned) {
         EXPECT_EQ(State("O1"), before);
       } else {
         EXPECT_EQ(Err(o), 0);
-        if (c.sn != 9) EXPECT_NE(State("O1"), before);
+        if (c.sn != 9) {
+          EXPECT_NE(State("O1"), before);
+        }
       }
     }
   }
@@ -333,6 +337,19 @@ TEST_P(CodtTest, BadCollections) {
   EXPECT_EQ(o->Call("Update", a).ToSingle(), 0);
   EXPECT_EQ(Err(o), 13);
   EXPECT_EQ(State("O1"), "1:L1");
+  // A column that the table lacks: the statement builder's error is copied
+  // and nothing is written, neither the line nor a renumbering.
+  for (Op op : {Op::Insert, Op::Update}) {
+    SCOPED_TRACE(op == Op::Insert ? "Insert" : "Update");
+    rec.clear();
+    EXPECT_EQ(Write(o, op, "O1", Variant(1), Names({"CONO", "SN", "NOSUCH"}),
+                    Values({Variant("O1"), Variant(1), Variant("x")})),
+              0);
+    EXPECT_NE(Err(o), 0);
+    EXPECT_NE(Desc(o), "");
+    EXPECT_EQ(Statements(rec).size(), 1u);  // the column template only
+    EXPECT_EQ(State("O1"), "1:L1");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, CodtTest, test::Backends(), test::BackendName);
