@@ -9,6 +9,37 @@
 namespace subcontract_test {
 namespace {
 
+// The dispatch interfaces of the subcontracting classes, in the order the
+// client binds them.
+TEST(SubcontractMembers, InInterfaceOrder) {
+  const std::vector<std::string> contract = {"Language", "SystemDatabase", "ErrNumber", "ErrDescription", "UserID",
+                                             "ConnectionString"};
+  auto with = [&](std::vector<std::string> ops) {
+    std::vector<std::string> all = contract;
+    all.insert(all.end(), ops.begin(), ops.end());
+    return all;
+  };
+  const auto table = with({"Read", "Update", "Insert", "Delete"});
+  struct Case {
+    const char* progid;
+    std::vector<std::string> members;
+  } cases[] = {
+      {"Gantor.CSubcontractor", table},
+      {"Gantor.CSORPriceHD", table},
+      {"Gantor.CSORPriceDt", table},
+      {"Gantor.CSODTROUTE", table},
+      {"Gantor.CSOHD", with({"Read", "Update", "Insert", "Delete", "FetchMOMRP"})},
+      {"Gantor.CSODT", table},
+      {"Gantor.CSODTBOM", with({"Read", "Update", "Insert", "InsertByRQMRP", "Delete"})},
+  };
+  for (const auto& c : cases) {
+    auto o = erp::CreateObject(c.progid);
+    std::vector<std::string> names;
+    for (const auto& m : o->Members()->members()) names.push_back(m.name);
+    EXPECT_EQ(names, c.members) << c.progid;
+  }
+}
+
 class Prices : public SubcontractDb {
  protected:
   void SetUp() override {
@@ -130,6 +161,9 @@ TEST_P(Prices, HeaderKeyRewrite) {
       {"no item, known key", "u1", "D1", {"EDITBY"}, {Variant("u1")}, 100, 0, "D1", "D1"},
       {"empty key skips the check", "u1", "", {"EDITBY"}, {Variant("u1")}, 100, 0, "", nullptr},
       {"Null item", "u1", "D1", {"DEPTNO"}, {Variant::Null()}, 0, 94, "D1", nullptr},
+      // The count check comes first: the key is neither looked up nor
+      // handed back.
+      {"misaligned collections", "u1", "D1", {"EDITBY", "DEPTNO"}, {Variant("u1")}, 0, 10000002, "D1", nullptr},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
