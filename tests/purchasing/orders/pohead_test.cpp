@@ -132,6 +132,24 @@ TEST_P(PoHead, StatusWordsChooseTheRight) {
   EXPECT_EQ(Err(o), 10000002);
 }
 
+// The statements of Insert and of an Update with a supplier, run by u3,
+// who holds only the owner (and insert) column.
+TEST_P(PoHead, StatementsOfInsertAndUpdate) {
+  auto o = Make("Ardune.CPOHEAD", "u3");
+  data::StatementRecorder rec;
+  EXPECT_EQ(Insert(o, "PO'9", Names({"PONO", "ADDBY"}), Values({Variant("PO'9"), Variant("u3")})), 100);
+  EXPECT_EQ(Update(o, "PO'9", Names({"SUPPLIERNO"}), Values({Variant("O'S")})), 100);
+  EXPECT_EQ(Err(o), 0);
+  EXPECT_EQ(Naming(rec, ""), (std::vector<std::string>{
+                                 "Select * From POHD where PONO='PO''9'",
+                                 "Insert Into POHD (PONO,ADDBY) Values('PO''9','u3')",
+                                 "Select ADDBY from POHD WHERE POHD.PONO='PO''9'",
+                                 "Select top 1 * From SUPPLIERS WHERE SUPPLIERS.SUPPLIERNO='O''S'",
+                                 "Select top 1 * From POHD",
+                                 "Update POHD Set SUPPLIERNO='O''S'  Where POHD.PONO='PO''9'",
+                             }));
+}
+
 struct CopyCase {
   const char* name;
   const char* system_database;  // nullptr: the class's default
