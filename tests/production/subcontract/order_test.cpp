@@ -509,12 +509,15 @@ TEST_P(SoOrder, InsertByRQMRP) {
     old_list();
     auto o = Make("Gantor.CSODTBOM");
     o->Let("SystemDatabase", Variant(kind));
-    auto rs = Requirement({{"X'", 2, 0.125}});
+    // A row without a quantity is written with a Null one.
+    auto rs = Requirement({{"X'", 2, 0.125}, {"Y", 1, 0}});
+    rs->MoveLast();
+    rs->Field("MRPQTY").SetValue(Variant::Null());
     data::StatementRecorder rec;
     Args a{Variant("O'1"), Variant(rs)};
     EXPECT_EQ(o->Call("InsertByRQMRP", a).ToSingle(), 100);
     auto texts = Naming(rec, "SODTBOM");
-    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0], "Delete From SODTBOM  Where SONO='O''1'");
     const std::string d = std::string(kind) == "MSACCESS" ? "#" : "'";
     const std::string stamp = d + "\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}" + d;
@@ -522,6 +525,11 @@ TEST_P(SoOrder, InsertByRQMRP) {
                                                       "EDITDT,ADDDT\\)  Values\\('O''1','X''','2',0\\.125,'u1','u1'," +
                                                       stamp + "," + stamp + "\\)")))
         << texts[1];
+    EXPECT_TRUE(std::regex_match(texts[2], std::regex("INSERT INTO SODTBOM\\(SONO,PARTNO,BOMLEVEL,QTY,EDITBY,ADDBY,"
+                                                      "EDITDT,ADDDT\\)  Values\\('O''1','Y','1',Null,'u1','u1'," +
+                                                      stamp + "," + stamp + "\\)")))
+        << texts[2];
+    EXPECT_EQ(Count("SODTBOM", "SONO='O''1' And PARTNO='Y' And QTY Is Null"), 1);
   }
 }
 
