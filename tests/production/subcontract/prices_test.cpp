@@ -134,6 +134,39 @@ TEST_P(Prices, SubcontractorInsertRefusedWithARightsRowReportsNothing) {
   EXPECT_EQ(Count("SORPRICEHD"), 1);
 }
 
+// A rights row whose insert column is 0: only the subcontractor master
+// copies what the rights check left (nothing); the others report 10000016.
+TEST_P(Prices, InsertRefusedWithARightsRow) {
+  AddUser("H4", "u4");
+  for (const char* p : kPrograms) Grant("H4", p, "10110000");
+  struct Case {
+    const char* progid;
+    std::vector<Variant> keys;
+    std::vector<Variant> after;  // the arguments after the collections
+    float err;
+  } cases[] = {
+      {"Gantor.CSubcontractor", {Variant("SC9")}, {}, 0},
+      {"Gantor.CSORPriceHD", {Variant("D1"), Variant("P1")}, {}, 10000016},
+      {"Gantor.CSORPriceDt", {Variant("D1"), Variant("P1"), Variant("R1")}, {}, 10000016},
+      {"Gantor.CSODTROUTE", {Variant("O1"), Variant("P1"), Variant("R1")}, {Variant(int16_t{0})}, 10000016},
+      {"Gantor.CSOHD", {Variant("O1")}, {Variant("")}, 10000016},
+      {"Gantor.CSODT", {Variant("O1"), Variant("P1")}, {}, 10000016},
+      {"Gantor.CSODTBOM", {Variant("O1"), Variant("P1")}, {}, 10000016},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.progid);
+    auto o = Make(c.progid, "u4");
+    Args a;
+    a.values = c.keys;
+    a.values.push_back(Variant(Names({"ADDBY"})));
+    a.values.push_back(Variant(Values({Variant("u4")})));
+    a.values.insert(a.values.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(o->Call("Insert", a).ToSingle(), 0);
+    EXPECT_EQ(Err(o), c.err);
+    EXPECT_EQ(Desc(o).empty(), c.err == 0);
+  }
+}
+
 // The header's Update takes its key from the first "DEPTNO" item, hands it
 // back, and tests the rights, the subcontractor and the row on that key.
 TEST_P(Prices, HeaderKeyRewrite) {
