@@ -226,6 +226,21 @@ TEST_P(PoHead, InsertEdges) {
   EXPECT_EQ(Insert(nobody, "N4", Names({"PONO"}), Values({Variant("N4")})), 0);
   EXPECT_EQ(Err(nobody), 10000016);
   EXPECT_EQ(Count("POHD", "PONO='N4'"), 0);
+  // A rights row whose insert column is 0: the header and the lines report
+  // 10000016 themselves.
+  AddUser("H4", "u4");
+  Grant("H4", "PO010PO", "10110000");
+  Part("P1");
+  auto head = Make("Ardune.CPOHEAD", "u4");
+  EXPECT_EQ(Insert(head, "N4", Names({"PONO"}), Values({Variant("N4")})), 0);
+  EXPECT_EQ(Err(head), 10000016);
+  EXPECT_EQ(Desc(head), "Power limited,can't pass!");
+  auto lines = Make("Ardune.CPODETAIL", "u4");
+  Args line{Variant("N4"), Variant(int32_t{1}), Variant("P1"), Variant(Names({"PONO", "SN", "PARTNO"})),
+            Variant(Values({Variant("N4"), Variant(1), Variant("P1")}))};
+  EXPECT_EQ(lines->Call("Insert", line).ToSingle(), 0);
+  EXPECT_EQ(Err(lines), 10000016);
+  EXPECT_EQ(Count("POHD", "PONO='N4'") + Count("PODT", "PONO='N4'"), 0);
 }
 
 TEST_P(PoHead, DeleteRemovesTheLinesAndHandsBackTheTrimmedNumber) {
