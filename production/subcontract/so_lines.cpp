@@ -110,7 +110,14 @@ const contract::TableDef& CSODTBOM::Def() {
 }
 
 void CSODTBOM::Describe(ClassBuilder<CSODTBOM>& b) {
-  DescribeTable(b);
+  // The interface puts InsertByRQMRP between Insert and Delete; the table
+  // members keep their own order around it.
+  b.name(Def().class_name);
+  DescribeContract(b);
+  // (cSONO, cPartNO, colFieldName, colFieldValue)
+  b.method("Read", [](CSODTBOM& o, Args& a) { return o.Read({a[0], a[1]}, a.ref(2), a.ref(3)); });
+  b.method("Update", [](CSODTBOM& o, Args& a) { return o.Update({a[0], a[1]}, a[2], a[3], ""); });
+  b.method("Insert", [](CSODTBOM& o, Args& a) { return o.Insert({a[0], a[1]}, a[2], a[3]); });
   // (cSONO, rs)
   b.method("InsertByRQMRP", [](CSODTBOM& o, Args& a) { return o.InsertByRQMRP(a[0], a[1]); });
   // (cSONO, cPartNO)

@@ -60,8 +60,11 @@ Variant CSORPriceHD::Update(Variant& subc_no, const Variant& part_no, const Vari
                             const std::string& status_word) {
   return Trapped([&] {
     Prologue();
+    // Misaligned collections are refused before the key is looked up in
+    // them, and the caller's key then stays as it was.
+    CountCheck(names, values);
     // The first "DEPTNO" item names the row that the update writes; the
-    // rights are tested on that row too. A Null there is no key.
+    // rights are tested on that row too. A Null there cannot be a key (94).
     if (auto dept = contract::ItemValue(names, values, "DEPTNO")) subc_no = Variant(dept->ToString());
     return TableClass::Update({subc_no, part_no}, names, values, status_word);
   });

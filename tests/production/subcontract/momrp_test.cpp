@@ -57,6 +57,14 @@ TEST_P(MoMrp, RoundsByUnitWithTheWholePieceTolerance) {
   rs->MoveFirst();
   EXPECT_TRUE(rs->Field("COLORNO").Value().IsNull());
   EXPECT_EQ(Naming(rec, "FROM UNITS").size(), 2u);  // PCS and KG, once each
+  EXPECT_EQ(Naming(rec, "TEMPMRP"),
+            (std::vector<std::string>{"Select TEMPMRP.BOMLEVEL,PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNM,PARTS.COLORNO,"
+                                      "PARTS.COLORNM,PARTS.UNITNM,TEMPMRP.REQQTY1 AS MRPQTY,PARTS.LEADTIME  FROM TEMPMRP "
+                                      "INNER JOIN PARTS ON TEMPMRP.PARTNO2=PARTS.PARTNO WHERE PARTS.PARTNO=''"}));
+  EXPECT_EQ(Naming(rec, "FROM SODT"),
+            (std::vector<std::string>{"Select SODT.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,"
+                                      "PARTS.LEADTIME  FROM SODT INNER JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO  Where "
+                                      "SODT.SONO='O''1' ORDER BY SODT.PARTNO"}));
 }
 
 TEST_P(MoMrp, SharedSubAssemblyAndLineParts) {

@@ -38,6 +38,136 @@ class SoOrder : public SubcontractDb {
   }
 };
 
+// Every statement of each class's Insert, Update, Read and Delete, run by
+// u3, who holds only the owner (and insert) column, so that the owner
+// queries run too; the keys carry quotes.
+TEST_P(SoOrder, StatementsOfEachOperation) {
+  using V = std::vector<Variant>;
+  using S = std::vector<std::string>;
+  const Variant no_type("x"), word("update"), no_copy(""), zero_price(int16_t{1});
+  struct Case {
+    const char* progid;
+    V keys;
+    std::vector<const char*> names;  // of Insert, with their values
+    V values;
+    V insert_after, update_before, update_after;
+    S statements;
+  } cases[] = {
+      {"Gantor.CSubcontractor", {Variant("S'9")}, {"SUBCNO", "ADDBY"}, {Variant("S'9"), Variant("u3")}, {}, {}, {},
+       {"Select * From SUBCONTRACTORS where SUBCNO='S''9'",
+        "Insert Into SUBCONTRACTORS (SUBCNO,ADDBY) Values('S''9','u3')",
+        "Select ADDBY from SUBCONTRACTORS WHERE SUBCNO='S''9'", "Select top 1 * From SUBCONTRACTORS",
+        "Update SUBCONTRACTORS Set EDITBY='u3'  Where SUBCNO='S''9'",
+        "Select * From SUBCONTRACTORS Where SUBCNO='S''9'", "Select ADDBY from SUBCONTRACTORS WHERE SUBCNO='S''9'",
+        "Delete From SUBCONTRACTORS Where SUBCNO='S''9'"}},
+      {"Gantor.CSORPriceHD", {Variant("D1"), Variant("P'1")}, {"SUBCNO", "PARTNO", "ADDBY"},
+       {Variant("D1"), Variant("P'1"), Variant("u3")}, {}, {}, {Variant("")},
+       {"Select top 1 * From SUBCONTRACTORS WHERE SUBCONTRACTORS.DEPTNO='D1'",
+        "Select * From SORPRICEHD where SUBCNO='D1' AND SORPRICEHD.PARTNO='P''1'",
+        "Insert Into SORPRICEHD (SUBCNO,PARTNO,ADDBY) Values('D1','P''1','u3')",
+        "Select ADDBY from SORPRICEHD WHERE SORPRICEHD.SUBCNO='D1' AND SORPRICEHD.PARTNO='P''1'",
+        "Select top 1 * From SUBCONTRACTORS WHERE SUBCONTRACTORS.DEPTNO='D1'", "Select top 1 * From SORPRICEHD",
+        "Update SORPRICEHD Set EDITBY='u3'  Where SORPRICEHD.SUBCNO='D1' AND SORPRICEHD.PARTNO='P''1'",
+        "Select SORPRICEHD.* From SORPRICEHD Where SORPRICEHD.SUBCNO='D1' AND SORPRICEHD.PARTNO='P''1' ",
+        "Select ADDBY from SORPRICEHD WHERE SORPRICEHD.SUBCNO='D1' AND SORPRICEHD.PARTNO='P''1'",
+        "Delete From SORPRICEHD Where SUBCNO='D1' AND PARTNO='P''1'",
+        "Delete From SORPRICE Where SUBCNO='D1' AND PARTNO='P''1'"}},
+      {"Gantor.CSORPriceDt", {Variant("D1"), Variant("P'1"), Variant("R'1")}, {"SUBCNO", "PARTNO", "ROUTENO", "ADDBY"},
+       {Variant("D1"), Variant("P'1"), Variant("R'1"), Variant("u3")}, {}, {}, {Variant("")},
+       {"Select * From SORPRICE where SUBCNO='D1' AND SORPRICE.PARTNO='P''1' And SORPRICE.ROUTENO='R''1'",
+        "Insert Into SORPRICE (SUBCNO,PARTNO,ROUTENO,ADDBY) Values('D1','P''1','R''1','u3')",
+        "Select ADDBY from SORPRICE WHERE SORPRICE.SUBCNO='D1' AND SORPRICE.PARTNO='P''1' And "
+        "SORPRICE.ROUTENO='R''1'",
+        "Select top 1 * From SORPRICE",
+        "Update SORPRICE Set EDITBY='u3'  Where SORPRICE.SUBCNO='D1' AND SORPRICE.PARTNO='P''1' And "
+        "SORPRICE.ROUTENO='R''1'",
+        "Select SORPRICE.* From SORPRICE Where SORPRICE.SUBCNO='D1' AND SORPRICE.PARTNO='P''1' AND "
+        "SORPRICE.ROUTENO='R''1'",
+        "Select ADDBY from SORPRICE WHERE SUBCNO='D1' AND SORPRICE.ROUTENO='R''1'",
+        "Delete From SORPRICE Where SUBCNO='D1' AND PARTNO='P''1' And ROUTENO='R''1'"}},
+      {"Gantor.CSODTROUTE", {Variant("O'1"), Variant("P1"), Variant("R1")},
+       {"SONO", "PARTNO", "ROUTENO", "MOTYPE", "ADDBY"},
+       {Variant("O'1"), Variant("P1"), Variant("R1"), Variant("MO2"), Variant("u3")}, {zero_price}, {no_type}, {},
+       {"Select top 1 * from PROUTES WHERE PROUTES.ROUTENO='R1'",
+        "Select * From SODTROUTE WHERE SODTROUTE.SONO='O''1' AND  SODTROUTE.PARTNO='P1'  AND SODTROUTE.ROUTENO='R1'",
+        "Insert Into SODTROUTE (SONO,PARTNO,ROUTENO,MOTYPE,ADDBY) Values('O''1','P1','R1','MO2','u3')",
+        "Update SODT Set UPRICE=0 Where SODT.SONO='O''1' And SODT.PARTNO='P1'",
+        "Select ADDBY from SODTROUTE WHERE SODTROUTE.SONO='O''1' And SODTROUTE.PARTNO='P1' And "
+        "SODTROUTE.ROUTENO='R1'",
+        "Select top 1 * From SODTROUTE",
+        "Update SODTROUTE Set EDITBY='u3'  WHERE SODTROUTE.SONO='O''1'And SODTROUTE.PARTNO='P1' AND "
+        "SODTROUTE.ROUTENO='R1' ",
+        "Select SODTROUTE.* From SODTROUTE  WHERE SODTROUTE.SONO='O''1' And SODTROUTE.PARTNO='P1' And "
+        "SODTROUTE.ROUTENO='R1'",
+        "Select ADDBY from SODTROUTE WHERE SODTROUTE.SONO='O''1' AND SODTROUTE.MOTYPE='MO2'  AND "
+        "SODTROUTE.ROUTENO='R1' And SODTROUTE.PARTNO='P1'",
+        "Delete From SODTROUTE WHERE SODTROUTE.SONO='O''1' And SODTROUTE.PARTNO='P1' AND SODTROUTE.ROUTENO='R1'"}},
+      {"Gantor.CSOHD", {Variant("O'1")}, {"SONO", "SUBCNO", "ADDBY"}, {Variant("O'1"), Variant("SC1"), Variant("u3")},
+       {no_copy}, {}, {word},
+       {"Select top 1 * From SUBCONTRACTORS WHERE SUBCONTRACTORS.SUBCNO='SC1'", "Select * From SOHD where SONO='O''1'",
+        "Insert Into SOHD (SONO,SUBCNO,ADDBY) Values('O''1','SC1','u3')",
+        "Select ADDBY from SOHD WHERE SOHD.SONO='O''1'", "Select top 1 * From SOHD",
+        "Update SOHD Set EDITBY='u3'  Where SOHD.SONO='O''1'", "Select SOHD.* From SOHD Where SOHD.SONO='O''1' ",
+        "Select ADDBY from SOHD WHERE SONO='O''1'", "Delete From SOHD Where SONO='O''1'",
+        "Delete From SODTROUTE Where SONO='O''1'", "Delete From SODTBOM Where SONO='O''1'",
+        "Delete From SODT Where SONO='O''1' "}},
+      {"Gantor.CSODT", {Variant("O'1"), Variant("P1")}, {"SONO", "PARTNO", "ADDBY"},
+       {Variant("O'1"), Variant("P1"), Variant("u3")}, {}, {}, {},
+       {"Select top 1 * from PARTS WHERE PARTS.PARTNO='P1'",
+        "Select * From SODT WHERE SODT.SONO='O''1' AND SODT.PARTNO='P1'",
+        "Insert Into SODT (SONO,PARTNO,ADDBY) Values('O''1','P1','u3')",
+        "Select ADDBY from SODT WHERE SODT.SONO='O''1' And SODT.PARTNO='P1'", "Select top 1 * From SODT",
+        "Update SODT Set EDITBY='u3'  WHERE SODT.SONO='O''1'And  SODT.PARTNO='P1' ",
+        "Select SODT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM  From SODT INNER JOIN "
+        "PARTS ON SODT.PARTNO=PARTS.PARTNO WHERE SODT.SONO='O''1' And SODT.PARTNO='P1'",
+        "Select ADDBY from SODT WHERE SODT.SONO='O''1' AND SODT.PARTNO='P1'",
+        "Delete From SODT WHERE SODT.SONO='O''1' And SODT.PARTNO='P1'", "Delete From SODTBOM Where SONO='O''1'"}},
+      {"Gantor.CSODTBOM", {Variant("O'1"), Variant("C1")}, {"SONO", "PARTNO", "ADDBY"},
+       {Variant("O'1"), Variant("C1"), Variant("u3")}, {}, {}, {},
+       {"Select * From SODTBOM WHERE SODTBOM.SONO='O''1' AND  PARTNO='C1'",
+        "Insert Into SODTBOM (SONO,PARTNO,ADDBY) Values('O''1','C1','u3')",
+        "Select ADDBY from SODTBOM WHERE SODTBOM.SONO='O''1' AND  PARTNO='C1'", "Select TOP 1 * From SODTBOM ",
+        "Update SODTBOM Set EDITBY='u3'  Where SODTBOM.SONO='O''1' AND  PARTNO='C1'",
+        "Select SODTBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From SODTBOM INNER JOIN PARTS ON "
+        "SODTBOM.PARTNO=PARTS.PARTNO  Where SODTBOM.SONO='O''1' And SODTBOM.PARTNO='C1'",
+        "Select ADDBY From SODTBOM WHERE SONO='O''1' And PARTNO='C1'",
+        "Delete From SODTBOM  WHERE SONO='O''1' And PARTNO='C1'"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.progid);
+    auto o = Make(c.progid, "u3");
+    auto args = [&](const V& before, V tail, const V& after) {
+      Args a;
+      a.values = c.keys;
+      a.values.insert(a.values.end(), before.begin(), before.end());
+      a.values.insert(a.values.end(), tail.begin(), tail.end());
+      a.values.insert(a.values.end(), after.begin(), after.end());
+      return a;
+    };
+    auto n = Collection::New();
+    auto v = Collection::New();
+    for (auto s : c.names) n->Add(Variant(s));
+    for (auto& x : c.values) v->Add(x);
+    data::StatementRecorder rec;
+    EXPECT_EQ(Call(o, "Insert", args({}, {Variant(n), Variant(v)}, c.insert_after)), 100);
+    // SOHD's Update with the word "UPDATE" also shows the material-list rule.
+    const bool header = std::string(c.progid) == "Gantor.CSOHD";
+    auto un = header ? Names({"EDITBY", "SOBOMTAG"}) : Names({"EDITBY"});
+    auto uv = header ? Values({Variant("u3"), Variant("X")}) : Values({Variant("u3")});
+    EXPECT_EQ(Call(o, "Update", args(c.update_before, {Variant(un), Variant(uv)}, c.update_after)), 100);
+    EXPECT_EQ(Err(o), 0);
+    EXPECT_EQ(Call(o, "Read", args({}, {Variant(Collection::New()), Variant(Collection::New())}, {})), 100);
+    EXPECT_EQ(Err(o), 0);
+    EXPECT_EQ(Call(o, "Delete", args({}, {}, {})), 100);
+    S expected = c.statements;
+    if (header) {
+      expected[5] = "Update SOHD Set EDITBY='u3',SOBOMTAG='X'  Where SOHD.SONO='O''1'";
+      expected.insert(expected.begin() + 6, "DELETE FROM SODTBOM  WHERE SONO='O''1'");
+    }
+    EXPECT_EQ(Naming(rec, ""), expected);
+  }
+}
+
 // The status word chooses the right; "UPDATE" in any case applies the
 // material-list rule, which keeps the list only for a SOBOMTAG of "S" (or
 // Null, or none given).
@@ -370,6 +500,36 @@ TEST_P(SoOrder, InsertByRQMRP) {
       EXPECT_TRUE(rs->EOF());
       EXPECT_EQ(Count("SODTBOM", "EDITBY='u1' And ADDDT Is Not Null And EDITDT Is Not Null"), 3);
     }
+  }
+  // The statements: the old list goes in the transaction of the new rows,
+  // whose BOMLEVEL is a text literal and whose time stamps have the fixed
+  // form between the database kind's delimiters.
+  for (const char* kind : {"MSACCESS", "MSSQLSERVER"}) {
+    SCOPED_TRACE(kind);
+    old_list();
+    auto o = Make("Gantor.CSODTBOM");
+    o->Let("SystemDatabase", Variant(kind));
+    // A row without a quantity is written with a Null one.
+    auto rs = Requirement({{"X'", 2, 0.125}, {"Y", 1, 0}});
+    rs->MoveLast();
+    rs->Field("MRPQTY").SetValue(Variant::Null());
+    data::StatementRecorder rec;
+    Args a{Variant("O'1"), Variant(rs)};
+    EXPECT_EQ(o->Call("InsertByRQMRP", a).ToSingle(), 100);
+    auto texts = Naming(rec, "SODTBOM");
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Delete From SODTBOM  Where SONO='O''1'");
+    const std::string d = std::string(kind) == "MSACCESS" ? "#" : "'";
+    const std::string stamp = d + "\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}" + d;
+    EXPECT_TRUE(std::regex_match(texts[1], std::regex("INSERT INTO SODTBOM\\(SONO,PARTNO,BOMLEVEL,QTY,EDITBY,ADDBY,"
+                                                      "EDITDT,ADDDT\\)  Values\\('O''1','X''','2',0\\.125,'u1','u1'," +
+                                                      stamp + "," + stamp + "\\)")))
+        << texts[1];
+    EXPECT_TRUE(std::regex_match(texts[2], std::regex("INSERT INTO SODTBOM\\(SONO,PARTNO,BOMLEVEL,QTY,EDITBY,ADDBY,"
+                                                      "EDITDT,ADDDT\\)  Values\\('O''1','Y','1',Null,'u1','u1'," +
+                                                      stamp + "," + stamp + "\\)")))
+        << texts[2];
+    EXPECT_EQ(Count("SODTBOM", "SONO='O''1' And PARTNO='Y' And QTY Is Null"), 1);
   }
 }
 

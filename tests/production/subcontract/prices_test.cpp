@@ -9,6 +9,37 @@
 namespace subcontract_test {
 namespace {
 
+// The dispatch interfaces of the subcontracting classes, in the order the
+// client binds them.
+TEST(SubcontractMembers, InInterfaceOrder) {
+  const std::vector<std::string> contract = {"Language", "SystemDatabase", "ErrNumber", "ErrDescription", "UserID",
+                                             "ConnectionString"};
+  auto with = [&](std::vector<std::string> ops) {
+    std::vector<std::string> all = contract;
+    all.insert(all.end(), ops.begin(), ops.end());
+    return all;
+  };
+  const auto table = with({"Read", "Update", "Insert", "Delete"});
+  struct Case {
+    const char* progid;
+    std::vector<std::string> members;
+  } cases[] = {
+      {"Gantor.CSubcontractor", table},
+      {"Gantor.CSORPriceHD", table},
+      {"Gantor.CSORPriceDt", table},
+      {"Gantor.CSODTROUTE", table},
+      {"Gantor.CSOHD", with({"Read", "Update", "Insert", "Delete", "FetchMOMRP"})},
+      {"Gantor.CSODT", table},
+      {"Gantor.CSODTBOM", with({"Read", "Update", "Insert", "InsertByRQMRP", "Delete"})},
+  };
+  for (const auto& c : cases) {
+    auto o = erp::CreateObject(c.progid);
+    std::vector<std::string> names;
+    for (const auto& m : o->Members()->members()) names.push_back(m.name);
+    EXPECT_EQ(names, c.members) << c.progid;
+  }
+}
+
 class Prices : public SubcontractDb {
  protected:
   void SetUp() override {
@@ -103,6 +134,39 @@ TEST_P(Prices, SubcontractorInsertRefusedWithARightsRowReportsNothing) {
   EXPECT_EQ(Count("SORPRICEHD"), 1);
 }
 
+// A rights row whose insert column is 0: only the subcontractor master
+// copies what the rights check left (nothing); the others report 10000016.
+TEST_P(Prices, InsertRefusedWithARightsRow) {
+  AddUser("H4", "u4");
+  for (const char* p : kPrograms) Grant("H4", p, "10110000");
+  struct Case {
+    const char* progid;
+    std::vector<Variant> keys;
+    std::vector<Variant> after;  // the arguments after the collections
+    float err;
+  } cases[] = {
+      {"Gantor.CSubcontractor", {Variant("SC9")}, {}, 0},
+      {"Gantor.CSORPriceHD", {Variant("D1"), Variant("P1")}, {}, 10000016},
+      {"Gantor.CSORPriceDt", {Variant("D1"), Variant("P1"), Variant("R1")}, {}, 10000016},
+      {"Gantor.CSODTROUTE", {Variant("O1"), Variant("P1"), Variant("R1")}, {Variant(int16_t{0})}, 10000016},
+      {"Gantor.CSOHD", {Variant("O1")}, {Variant("")}, 10000016},
+      {"Gantor.CSODT", {Variant("O1"), Variant("P1")}, {}, 10000016},
+      {"Gantor.CSODTBOM", {Variant("O1"), Variant("P1")}, {}, 10000016},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.progid);
+    auto o = Make(c.progid, "u4");
+    Args a;
+    a.values = c.keys;
+    a.values.push_back(Variant(Names({"ADDBY"})));
+    a.values.push_back(Variant(Values({Variant("u4")})));
+    a.values.insert(a.values.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(o->Call("Insert", a).ToSingle(), 0);
+    EXPECT_EQ(Err(o), c.err);
+    EXPECT_EQ(Desc(o).empty(), c.err == 0);
+  }
+}
+
 // The header's Update takes its key from the first "DEPTNO" item, hands it
 // back, and tests the rights, the subcontractor and the row on that key.
 TEST_P(Prices, HeaderKeyRewrite) {
@@ -130,6 +194,9 @@ TEST_P(Prices, HeaderKeyRewrite) {
       {"no item, known key", "u1", "D1", {"EDITBY"}, {Variant("u1")}, 100, 0, "D1", "D1"},
       {"empty key skips the check", "u1", "", {"EDITBY"}, {Variant("u1")}, 100, 0, "", nullptr},
       {"Null item", "u1", "D1", {"DEPTNO"}, {Variant::Null()}, 0, 94, "D1", nullptr},
+      // The count check comes first: the key is neither looked up nor
+      // handed back.
+      {"misaligned collections", "u1", "D1", {"EDITBY", "DEPTNO"}, {Variant("u1")}, 0, 10000002, "D1", nullptr},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);

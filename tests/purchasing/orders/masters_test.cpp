@@ -39,6 +39,19 @@ class Masters : public PurchasingDb {
   }
 };
 
+// The dispatch interfaces of the purchasing classes, in the order the
+// client binds them.
+TEST(PurchasingMembers, InInterfaceOrder) {
+  const std::vector<std::string> table = {"Language", "SystemDatabase", "ErrNumber", "ErrDescription", "UserID",
+                                          "ConnectionString", "Read", "Update", "Insert", "Delete"};
+  for (const char* progid : {"Ardune.CSUPPERLIER", "Ardune.CBuyers", "Ardune.CPOHEAD", "Ardune.CPODETAIL"}) {
+    auto o = erp::CreateObject(progid);
+    std::vector<std::string> names;
+    for (const auto& m : o->Members()->members()) names.push_back(m.name);
+    EXPECT_EQ(names, table) << progid;
+  }
+}
+
 TEST_P(Masters, StatementsOfEachOperation) {
   for (const auto& m : kMasters) {
     SCOPED_TRACE(m.progid);

@@ -221,6 +221,23 @@ TEST_P(PoDetail, ReadJoinsThePart) {
   EXPECT_EQ(Err(o), 10000003);
 }
 
+// The statements of Read and of Insert's part check, on keys with quotes.
+TEST_P(PoDetail, ReadAndPartCheckStatements) {
+  Part("P'2");
+  auto o = Make("Ardune.CPODETAIL");
+  data::StatementRecorder rec;
+  Args read{Variant("O'1"), Variant(int32_t{4}), Variant(Collection::New()), Variant(Collection::New())};
+  EXPECT_EQ(o->Call("Read", read).ToSingle(), 100);
+  EXPECT_EQ(Insert(o, "O'1", 1, "P'2", Names({"PONO", "SN", "PARTNO"}),
+                   Values({Variant("O'1"), Variant(1), Variant("P'2")})),
+            100);
+  EXPECT_EQ(Naming(rec, "PARTS"),
+            (std::vector<std::string>{"Select PODT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,"
+                                      "PARTS.UNITNM  From PODT INNER JOIN PARTS ON PODT.PARTNO=PARTS.PARTNO WHERE "
+                                      "PODT.PONO='O''1' AND PODT.SN=4",
+                                      "Select PARTNO from PARTS WHERE PARTS.PARTNO='P''2'"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, PoDetail, test::Backends(), test::BackendName);
 
 }  // namespace

@@ -132,6 +132,24 @@ TEST_P(PoHead, StatusWordsChooseTheRight) {
   EXPECT_EQ(Err(o), 10000002);
 }
 
+// The statements of Insert and of an Update with a supplier, run by u3,
+// who holds only the owner (and insert) column.
+TEST_P(PoHead, StatementsOfInsertAndUpdate) {
+  auto o = Make("Ardune.CPOHEAD", "u3");
+  data::StatementRecorder rec;
+  EXPECT_EQ(Insert(o, "PO'9", Names({"PONO", "ADDBY"}), Values({Variant("PO'9"), Variant("u3")})), 100);
+  EXPECT_EQ(Update(o, "PO'9", Names({"SUPPLIERNO"}), Values({Variant("O'S")})), 100);
+  EXPECT_EQ(Err(o), 0);
+  EXPECT_EQ(Naming(rec, ""), (std::vector<std::string>{
+                                 "Select * From POHD where PONO='PO''9'",
+                                 "Insert Into POHD (PONO,ADDBY) Values('PO''9','u3')",
+                                 "Select ADDBY from POHD WHERE POHD.PONO='PO''9'",
+                                 "Select top 1 * From SUPPLIERS WHERE SUPPLIERS.SUPPLIERNO='O''S'",
+                                 "Select top 1 * From POHD",
+                                 "Update POHD Set SUPPLIERNO='O''S'  Where POHD.PONO='PO''9'",
+                             }));
+}
+
 struct CopyCase {
   const char* name;
   const char* system_database;  // nullptr: the class's default
@@ -208,6 +226,21 @@ TEST_P(PoHead, InsertEdges) {
   EXPECT_EQ(Insert(nobody, "N4", Names({"PONO"}), Values({Variant("N4")})), 0);
   EXPECT_EQ(Err(nobody), 10000016);
   EXPECT_EQ(Count("POHD", "PONO='N4'"), 0);
+  // A rights row whose insert column is 0: the header and the lines report
+  // 10000016 themselves.
+  AddUser("H4", "u4");
+  Grant("H4", "PO010PO", "10110000");
+  Part("P1");
+  auto head = Make("Ardune.CPOHEAD", "u4");
+  EXPECT_EQ(Insert(head, "N4", Names({"PONO"}), Values({Variant("N4")})), 0);
+  EXPECT_EQ(Err(head), 10000016);
+  EXPECT_EQ(Desc(head), "Power limited,can't pass!");
+  auto lines = Make("Ardune.CPODETAIL", "u4");
+  Args line{Variant("N4"), Variant(int32_t{1}), Variant("P1"), Variant(Names({"PONO", "SN", "PARTNO"})),
+            Variant(Values({Variant("N4"), Variant(1), Variant("P1")}))};
+  EXPECT_EQ(lines->Call("Insert", line).ToSingle(), 0);
+  EXPECT_EQ(Err(lines), 10000016);
+  EXPECT_EQ(Count("POHD", "PONO='N4'") + Count("PODT", "PONO='N4'"), 0);
 }
 
 TEST_P(PoHead, DeleteRemovesTheLinesAndHandsBackTheTrimmedNumber) {
