@@ -137,17 +137,31 @@ std::vector<SortKey> ParseSort(RowStore& store, std::string_view keys) {
 
 // A sort key's value reduced once to what CompareValues looks at: its rank,
 // its number (a date's serial) or its text. Sorting compares these instead
-// of converting every value again in every comparison.
+// of converting every value again in every comparison. A text also keeps
+// its first eight bytes as one big-endian number, so that most comparisons
+// of texts are settled inside the cells without reaching the texts.
 struct SortCell {
   int rank;
   double number;
   const std::string* text;
+  uint64_t prefix;
+  size_t size;
 };
+
+uint64_t TextPrefix(const std::string& t) {
+  uint64_t p = 0;
+  for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
+  return p;
+}
 
 int CompareCells(const SortCell& a, const SortCell& b) {
   if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
   if (a.rank == 0) return 0;
   if (a.rank < 3) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+  // Bytes compare unsigned, as the texts' own comparison does; a shorter
+  // text's missing bytes are zeros, below any byte that differs from them.
+  if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+  if (a.size <= 8 && b.size <= 8) return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
   int c = a.text->compare(*b.text);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
@@ -166,11 +180,15 @@ bool SortCells(const std::vector<std::vector<Variant>>& rows, const std::vector<
       c.rank = Rank(v);
       c.number = 0;
       c.text = nullptr;
+      c.prefix = 0;
+      c.size = 0;
       if (c.rank == 1) c.number = v.ToDouble();
       else if (c.rank == 2) c.number = v.ToDate().serial;
       else if (c.rank == 3) {
         if (!v.IsString()) return false;
         c.text = &std::get<std::string>(v.raw());
+        c.prefix = TextPrefix(*c.text);
+        c.size = c.text->size();
       }
     }
   return true;

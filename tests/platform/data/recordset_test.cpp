@@ -245,9 +245,15 @@ TEST_P(RecordsetTest, SortByKeysIsStableAndStaysSet) {
 
 TEST_P(RecordsetTest, SortOfManyRowsKeepsTheOrderOfValueComparison) {
   // Nulls, ties, dates and texts over several keys, one descending: the
-  // sort orders as SortCompare does, ties in the statement's order.
+  // sort orders as SortCompare does, ties in the statement's order. The
+  // texts differ early, late (past eight bytes), in length only, and in
+  // bytes above 127.
+  const char* tails[] = {"", "a", "B", "\xc3\xa9", "abcdefgh", "abcdefghi", "abcdefgh2", "abcdefgh10"};
   for (int i = 0; i < 300; ++i) {
-    const std::string name = i % 7 == 0 ? "NULL" : "'n" + std::to_string(i % 5) + (i % 3 ? "a" : "B") + "'";
+    const std::string name =
+        i % 7 == 0 ? "NULL"
+                   : std::string(i % 4 ? "'n" : "'\xc3\xa9") + std::to_string(i % 5) + tails[i % 8] +
+                         (i % 3 ? "" : "x") + "'";
     const std::string level = i % 11 == 0 ? "NULL" : std::to_string(i % 4);
     const std::string day = i % 13 == 0 ? "NULL" : "'2024-01-" + std::to_string(10 + i % 9) + "'";
     cn->Execute("Insert Into PARTS (PARTNO,PARTNM,LEVELN,QTY,ADDDT) Values ('P" + std::to_string(1000 + i) + "'," +
