@@ -135,6 +135,65 @@ std::vector<SortKey> ParseSort(RowStore& store, std::string_view keys) {
   return out;
 }
 
+// A sort key's value reduced once to what CompareValues looks at: its rank,
+// its number (a date's serial) or its text. Sorting compares these instead
+// of converting every value again in every comparison. A text also keeps
+// its first eight bytes as one big-endian number, so that most comparisons
+// of texts are settled inside the cells without reaching the texts.
+struct SortCell {
+  int rank;
+  double number;
+  const std::string* text;
+  uint64_t prefix;
+  size_t size;
+};
+
+uint64_t TextPrefix(const std::string& t) {
+  uint64_t p = 0;
+  for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
+  return p;
+}
+
+int CompareCells(const SortCell& a, const SortCell& b) {
+  if (a.rank != b.rank) return a.rank < b.rank ? -1 : 1;
+  if (a.rank == 0) return 0;
+  if (a.rank < 3) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+  // Bytes compare unsigned, as the texts' own comparison does; a shorter
+  // text's missing bytes are zeros, below any byte that differs from them.
+  if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+  if (a.size <= 8 && b.size <= 8) return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+  int c = a.text->compare(*b.text);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// The cells of every row's keys, row by row; false when a key holds a value
+// that sorts as text without being one (CompareValues then converts it on
+// each comparison, and the sort keeps doing so).
+bool SortCells(const std::vector<std::vector<Variant>>& rows, const std::vector<SortKey>& ks,
+               std::vector<SortCell>& cells) {
+  cells.resize(rows.size() * ks.size());
+  size_t i = 0;
+  for (const auto& row : rows)
+    for (const SortKey& k : ks) {
+      const Variant& v = row[k.column];
+      SortCell& c = cells[i++];
+      c.rank = Rank(v);
+      c.number = 0;
+      c.text = nullptr;
+      c.prefix = 0;
+      c.size = 0;
+      if (c.rank == 1) c.number = v.ToDouble();
+      else if (c.rank == 2) c.number = v.ToDate().serial;
+      else if (c.rank == 3) {
+        if (!v.IsString()) return false;
+        c.text = &std::get<std::string>(v.raw());
+        c.prefix = TextPrefix(*c.text);
+        c.size = c.text->size();
+      }
+    }
+  return true;
+}
+
 }  // namespace
 
 int SortCompare(const Variant& a, const Variant& b) { return CompareValues(a, b); }
@@ -407,13 +466,27 @@ void Recordset::SetSort(std::string_view keys) {
     std::vector<uint32_t> order(s.store->rows.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
     const auto& rows = s.store->rows;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      for (const SortKey& k : ks) {
-        int c = CompareValues(rows[a][k.column], rows[b][k.column]);
-        if (c != 0) return k.descending ? c > 0 : c < 0;
-      }
-      return false;
-    });
+    std::vector<SortCell> cells;
+    if (SortCells(rows, ks, cells)) {
+      const size_t nk = ks.size();
+      std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const SortCell* x = &cells[a * nk];
+        const SortCell* y = &cells[b * nk];
+        for (size_t k = 0; k < nk; ++k) {
+          int c = CompareCells(x[k], y[k]);
+          if (c != 0) return ks[k].descending ? c > 0 : c < 0;
+        }
+        return false;
+      });
+    } else {
+      std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        for (const SortKey& k : ks) {
+          int c = CompareValues(rows[a][k.column], rows[b][k.column]);
+          if (c != 0) return k.descending ? c > 0 : c < 0;
+        }
+        return false;
+      });
+    }
     s.order = std::move(order);
     s.identity = false;
   }

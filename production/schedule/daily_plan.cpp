@@ -38,6 +38,7 @@ const contract::TableDef& CDailyPlanHD::Def() {
 
 void CDailyPlanHD::Describe(ClassBuilder<CDailyPlanHD>& b) {
   DescribeTable(b);
+  DescribeDateFirstInsert(b);
   // (pWorkDT by value, colFieldName, colFieldValue[, strOprTag])
   b.method("Update", [](CDailyPlanHD& o, Args& a) {
     return o.UpdateByWord(a[0], a[1], a[2], a.get(3, Variant("")).ToString());

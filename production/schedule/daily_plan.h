@@ -6,6 +6,7 @@
 #pragma once
 
 #include "contract/table_class.h"
+#include "date_first_insert.h"
 
 namespace erp::gantor {
 
@@ -22,7 +23,10 @@ class CDailyPlanHD : public contract::TableClass<CDailyPlanHD> {
 class CDAILYPLANDT : public contract::TableClass<CDAILYPLANDT> {
  public:
   static const contract::TableDef& Def();
-  static void Describe(ClassBuilder<CDAILYPLANDT>& b) { DescribeTable(b); }
+  static void Describe(ClassBuilder<CDAILYPLANDT>& b) {
+    DescribeTable(b);
+    DescribeDateFirstInsert(b);
+  }
 };
 
 }  // namespace erp::gantor

@@ -3,6 +3,8 @@
 // share rows, and detached or standalone recordsets edited in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data_test_util.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
@@ -239,6 +241,40 @@ TEST_P(RecordsetTest, SortByKeysIsStableAndStaysSet) {
   rs->SetSort("");
   EXPECT_EQ(Column(*rs, "PARTNO"), (Names{"P1", "P2", "P3", "P4", "P5"}));
   ExpectError([&] { rs->SetSort("NOPE"); }, kAdoNotFound);
+}
+
+TEST_P(RecordsetTest, SortOfManyRowsKeepsTheOrderOfValueComparison) {
+  // Nulls, ties, dates and texts over several keys, one descending: the
+  // sort orders as SortCompare does, ties in the statement's order. The
+  // texts differ early, late (past eight bytes), in length only, and in
+  // bytes above 127.
+  const char* tails[] = {"", "a", "B", "\xc3\xa9", "abcdefgh", "abcdefghi", "abcdefgh2", "abcdefgh10"};
+  for (int i = 0; i < 300; ++i) {
+    const std::string name =
+        i % 7 == 0 ? "NULL"
+                   : std::string(i % 4 ? "'n" : "'\xc3\xa9") + std::to_string(i % 5) + tails[i % 8] +
+                         (i % 3 ? "" : "x") + "'";
+    const std::string level = i % 11 == 0 ? "NULL" : std::to_string(i % 4);
+    const std::string day = i % 13 == 0 ? "NULL" : "'2024-01-" + std::to_string(10 + i % 9) + "'";
+    cn->Execute("Insert Into PARTS (PARTNO,PARTNM,LEVELN,QTY,ADDDT) Values ('P" + std::to_string(1000 + i) + "'," +
+                name + "," + level + "," + std::to_string(i % 6) + ".5," + day + ")");
+  }
+  auto rs = Query("Select PARTNO, PARTNM, LEVELN, QTY, ADDDT From PARTS Order By PARTNO", adUseClient);
+  std::vector<std::vector<Variant>> rows;
+  for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext())
+    rows.push_back({rs->Field("PARTNO").Value(), rs->Field("PARTNM").Value(), rs->Field("LEVELN").Value(),
+                    rs->Field("ADDDT").Value()});
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    for (int k : {1, 2, 3}) {
+      int c = SortCompare(a[k], b[k]);
+      if (c != 0) return k == 2 ? c > 0 : c < 0;
+    }
+    return false;
+  });
+  Names expected;
+  for (const auto& r : rows) expected.push_back(r[0].ToString());
+  rs->SetSort("PARTNM, LEVELN DESC, ADDDT");
+  EXPECT_EQ(Column(*rs, "PARTNO"), expected);
 }
 
 TEST_P(RecordsetTest, ClonesShareRowsButNotCursorOrSort) {

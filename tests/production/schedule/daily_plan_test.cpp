@@ -125,8 +125,23 @@ TEST_P(DailyPlan, WorkDateByKindAndReadsFallback) {
       } else {
         EXPECT_EQ(r, 0);
         EXPECT_EQ(Err(o), 13);
-        EXPECT_FALSE(RanLike(rec.texts(), "MDAILYPLAN"));
+        EXPECT_TRUE(rec.texts().empty()) << rec.texts().front();
       }
+    }
+    if (!c.literal) {
+      // The date is read before the collections are counted and before the
+      // rights are looked up, by the header and the lines alike.
+      Sql("Delete From POWERDT Where HDUSERID='H1' And PROGNO='MPS016DPLAN'");
+      for (const auto& plan : {o, line}) {
+        rec.clear();
+        Args empty = plan == o ? HeaderArgs(c.day, {}, {}, "")
+                               : Args{c.day, Variant("D1"), Variant("O1"), Variant("R1"), Variant(Names({})),
+                                      Variant(Values({}))};
+        EXPECT_EQ(Call(plan, "Insert", empty), 0);
+        EXPECT_EQ(Err(plan), 13);
+        EXPECT_TRUE(rec.texts().empty()) << rec.texts().front();
+      }
+      Grant("H1", "MPS016DPLAN", kAll);
     }
   }
 }

@@ -69,6 +69,12 @@ TEST_P(IssueNotes, DateKeyByKindAndValue) {
       // run nothing on the notes.
       rec.clear();
       EXPECT_EQ(Do(o, "Update", WithFields(Keys(c.day), {"ADDBY"}, {Variant("u1")})), c.literal ? 100 : 0);
+      // Insert reads the date before it counts the collections: a non-date
+      // fails with 13 before any statement, a date with 10000002.
+      rec.clear();
+      EXPECT_EQ(Do(o, "Insert", WithFields(Keys(c.day), {}, {})), 0);
+      EXPECT_EQ(Err(o), c.literal ? 10000002 : 13);
+      if (!c.literal) EXPECT_TRUE(rec.texts().empty()) << rec.texts().front();
       rec.clear();
       EXPECT_EQ(Do(o, "Delete", Keys(c.day)), c.literal ? 100 : 0);
       const auto texts = rec.texts();

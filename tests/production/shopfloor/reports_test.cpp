@@ -214,6 +214,10 @@ TEST_P(Wages, DatesAndConditionsAreChecked) {
       {"MSACCESS", Variant("abc"), nullptr},
       {"", Variant(), nullptr},
       {"", Variant("2024/03/01' OR '1'='1"), nullptr},
+      // A literal handed back by an earlier call, in either form.
+      {"MSACCESS", Variant("#2024/03/01#"), nullptr},
+      {"MSSQLSERVER", Variant("'2024/03/01'"), nullptr},
+      {"", Variant("#2024/03/01#"), nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + (c.literal ? c.literal : "refused"));
