@@ -167,7 +167,8 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
                        const Variant& status_sn, const Variant& status_dt) {
   if (result.EOF() && result.BOF()) return;
   // The purchase receipts booked to the order, all parts at once, each
-  // part's newest first.
+  // part's newest first. The database matches a part number ignoring case,
+  // so the sums are kept by the lower-case number.
   struct Sum {
     double amount = 0, qty = 0;
   };
@@ -186,7 +187,7 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
     data::Field &part = rec->Field("PARTNO"), &trandt = rec->Field("TRANDT"), &qty = rec->Field("QTY"),
                 &uprice = rec->Field("UPRICE"), &currency = rec->Field("CURRENCYNM");
     for (; !rec->EOF(); rec->MoveNext()) {
-      Sum& s = sums[Text(part.Value())];
+      Sum& s = sums[Lower(Text(part.Value()))];
       const double q = qty.Value().ToDouble(), u = uprice.Value().ToDouble();
       if (!currency.Value().IsNull()) {
         const std::string name = currency.Value().ToString();
@@ -233,7 +234,7 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
   for (result.MoveFirst(); !result.EOF(); result.MoveNext()) {
     const std::string no = Text(part.Value());
     if (no != last_part) {
-      auto found = sums.find(no);
+      auto found = sums.find(Lower(no));
       if (found != sums.end() && found->second.amount > 0) {
         if (found->second.qty == 0) Raise(kErrDivByZero);
         cost = found->second.amount / found->second.qty;
