@@ -204,7 +204,9 @@ Variant CCOMRP::SpreadBOM(int32_t level, const std::string& assembly, double qty
       }
       throw;
     }
-    Apply(*rs, spread.needs());
+    // An assembly without lines leaves the caller's recordset as it was,
+    // its sort and current row included.
+    if (!spread.needs().empty()) Apply(*rs, spread.needs());
     return Variant(1.0f);
   });
 }

@@ -7,10 +7,9 @@
 // valuation dates once per call.
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "ccomrp.h"
-#include "contract/date_literal.h"
+#include "contract/order_transactions.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
 
@@ -91,11 +90,6 @@ Variant CCOMRP::COTranDTRecs(const std::string& cono) {
         req->SetSort("PARTNO");
 
         if (served == 1) {
-          std::unordered_map<std::string, Variant> required;
-          if (!(req->EOF() && req->BOF()))
-            for (req->MoveFirst(); !req->EOF(); req->MoveNext())
-              required.emplace(Text(req->Field("PARTNO").Value()), req->Field("MRPQTY").Value());
-
           auto lines = std::make_shared<data::Recordset>();
           lines->SetCursorLocation(data::adUseClient);
           const std::string p = vb::Quote(mo);
@@ -114,45 +108,9 @@ Variant CCOMRP::COTranDTRecs(const std::string& cono) {
             cn->Close();
             return Variant(result);
           }
-          std::unordered_set<std::string> listed;
-          data::Field &trandt = lines->Field("TRANDT"), &tranno = lines->Field("TRANNO"),
-                      &trantype = lines->Field("TRANTYPE"), &part = lines->Field("PARTNO"),
-                      &partnm = lines->Field("PARTNM"), &colornm = lines->Field("COLORNM"),
-                      &unitnm = lines->Field("UNITNM"), &qty = lines->Field("QTY"), &notes = lines->Field("NOTES");
-          data::Field &r_tranno = result->Field("TRANNO"), &r_part = result->Field("PARTNO"),
-                      &r_partnm = result->Field("PARTNM"), &r_colornm = result->Field("COLORNM"),
-                      &r_unitnm = result->Field("UNITNM"), &r_trandt = result->Field("TRANDT"),
-                      &r_trantype = result->Field("TRANTYPE"), &r_qty = result->Field("QTY"),
-                      &r_reqqty = result->Field("REQQTY"), &r_notes = result->Field("NOTES");
-          for (; !lines->EOF(); lines->MoveNext()) {
-            const std::string no = Text(part.Value());
-            result->AddNew();
-            r_tranno.SetValue(tranno.Value());
-            r_part.SetValue(part.Value());
-            r_partnm.SetValue(partnm.Value());
-            r_colornm.SetValue(colornm.Value());
-            r_unitnm.SetValue(unitnm.Value());
-            r_trandt.SetValue(trandt.Value());
-            r_trantype.SetValue(trantype.Value());
-            r_qty.SetValue(vb::Neg(qty.Value()));
-            auto found = required.find(no);
-            r_reqqty.SetValue(found != required.end() ? found->second : Variant(0.0));
-            r_notes.SetValue(notes.Value());
-            listed.insert(no);
-          }
+          // A line of a part that is not required shows a requirement of 0.
+          contract::ListLinesAgainstRequirement(*result, *lines, *req, Variant(0.0));
           lines->Close();
-          if (!(req->EOF() && req->BOF())) {
-            for (req->MoveFirst(); !req->EOF(); req->MoveNext()) {
-              const std::string no = Text(req->Field("PARTNO").Value());
-              if (!listed.insert(no).second) continue;
-              result->AddNew();
-              r_part.SetValue(req->Field("PARTNO").Value());
-              r_partnm.SetValue(req->Field("PARTNM").Value());
-              r_colornm.SetValue(req->Field("COLORNM").Value());
-              r_unitnm.SetValue(req->Field("UNITNM").Value());
-              r_reqqty.SetValue(req->Field("MRPQTY").Value());
-            }
-          }
           req->Close();
         }
         result->SetSort("PARTNO,TRANDT");
@@ -167,7 +125,8 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
                        const Variant& status_sn, const Variant& status_dt) {
   if (result.EOF() && result.BOF()) return;
   // The purchase receipts booked to the order, all parts at once, each
-  // part's newest first.
+  // part's newest first. The database matches a part number ignoring case,
+  // so the sums are kept by the lower-case number.
   struct Sum {
     double amount = 0, qty = 0;
   };
@@ -186,7 +145,7 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
     data::Field &part = rec->Field("PARTNO"), &trandt = rec->Field("TRANDT"), &qty = rec->Field("QTY"),
                 &uprice = rec->Field("UPRICE"), &currency = rec->Field("CURRENCYNM");
     for (; !rec->EOF(); rec->MoveNext()) {
-      Sum& s = sums[Text(part.Value())];
+      Sum& s = sums[Lower(Text(part.Value()))];
       const double q = qty.Value().ToDouble(), u = uprice.Value().ToDouble();
       if (!currency.Value().IsNull()) {
         const std::string name = currency.Value().ToString();
@@ -210,21 +169,13 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
   // The valuation period of parts without receipts: it ends on the order's
   // status date once its status is past 1 (today while that date is
   // missing, or before), and starts after the last close on or before it.
-  std::string end_literal, start_literal;
-  auto period = [&] {
-    if (!end_literal.empty()) return;
+  contract::PricePeriod period;
+  auto read_period = [&] {
+    if (!period.price_literal.empty()) return;
     Date end = vb::Today();
     if (!status_sn.IsNull() && vb::IsNumeric(status_sn) && status_sn.ToDouble() > 1 && !status_dt.IsNull())
       end = Date{vb::Int(status_dt.ToDate().serial)};
-    end_literal = contract::DateLiteral(Variant(end), system_database);
-    auto closes = ReadOnly("SELECT CLOSEDT FROM STKCLOSEHD WHERE CLOSEDT<=" + end_literal, cn);
-    Variant last;
-    for (; !closes->EOF(); closes->MoveNext()) {
-      const Variant& c = closes->Field("CLOSEDT").Value();
-      if (!c.IsNull() && (last.IsEmpty() || c.ToDate().serial > last.ToDate().serial)) last = c;
-    }
-    closes->Close();
-    start_literal = contract::DateLiteral(last.IsEmpty() ? Variant("1990/01/01") : last, system_database);
+    period = contract::ReadPricePeriod(Variant(end), system_database, cn);
   };
 
   data::Field &part = result.Field("PARTNO"), &uprice = result.Field("UPRICE");
@@ -233,15 +184,15 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
   for (result.MoveFirst(); !result.EOF(); result.MoveNext()) {
     const std::string no = Text(part.Value());
     if (no != last_part) {
-      auto found = sums.find(no);
+      auto found = sums.find(Lower(no));
       if (found != sums.end() && found->second.amount > 0) {
         if (found->second.qty == 0) Raise(kErrDivByZero);
         cost = found->second.amount / found->second.qty;
       } else {
-        period();
+        read_period();
         cost = Services()
-                   ->Call("GetAvgUprice", {Variant(no), Variant(end_literal), Variant(start_literal), Variant(cn),
-                                           Variant(int16_t{1})})
+                   ->Call("GetAvgUprice", {Variant(no), Variant(period.price_literal), Variant(period.close_literal),
+                                           Variant(cn), Variant(int16_t{1})})
                    .ToDouble();
       }
     }

@@ -2,7 +2,7 @@
 // object, template recordsets, and the per-call service answers.
 #include "report_frame.h"
 
-#include "contract/date_literal.h"
+#include "contract/order_transactions.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
 
@@ -38,16 +38,9 @@ std::shared_ptr<data::Recordset> ReportFrame::ReadOnly(const std::string& sql,
 }
 
 void ReportCall::SetPricePeriod(const Variant& price_date) {
-  const Date day{vb::Int(price_date.ToDate().serial)};
-  price_literal_ = contract::DateLiteral(Variant(day), frame_.system_database);
-  auto closes = ReportFrame::ReadOnly("SELECT CLOSEDT FROM STKCLOSEHD WHERE CLOSEDT<=" + price_literal_, cn_);
-  Variant last;
-  for (; !closes->EOF(); closes->MoveNext()) {
-    const Variant& c = closes->Field("CLOSEDT").Value();
-    if (!c.IsNull() && (last.IsEmpty() || c.ToDate().serial > last.ToDate().serial)) last = c;
-  }
-  closes->Close();
-  close_literal_ = contract::DateLiteral(last.IsEmpty() ? Variant("1990/01/01") : last, frame_.system_database);
+  contract::PricePeriod p = contract::ReadPricePeriod(price_date, frame_.system_database, cn_);
+  price_literal_ = std::move(p.price_literal);
+  close_literal_ = std::move(p.close_literal);
 }
 
 void ReportCall::SetPricePeriodByStatus(const Variant& status_sn, const Variant& status_dt) {

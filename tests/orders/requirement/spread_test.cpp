@@ -293,8 +293,13 @@ TEST_P(Requirement, IntoTheCallersRecordset) {
   // One level only.
   ASSERT_EQ(Spread(o, "S1", 1, 0, rs, 0, Variant(int16_t{1})), 1);
   EXPECT_EQ(Req(*rs), "1|X|4|11\n4|Y|3|21\n");
-  // No BOM: 1, nothing changed.
+  // No BOM: 1, nothing changed, the caller's sort and current row included.
+  rs->SetSort("LEADTIME DESC");
+  rs->MoveLast();
   ASSERT_EQ(Spread(o, "LEAF", 1, 0, rs), 1);
+  EXPECT_EQ(rs->Sort(), "LEADTIME DESC");
+  EXPECT_EQ(rs->Field("PARTNO").Value().ToString(), "X");
+  rs->SetSort("PARTNO");
   EXPECT_EQ(Req(*rs), "1|X|4|11\n4|Y|3|21\n");
   // A failure leaves what was changed before it (BAD's line comes after X
   // in the rows as written or before; either way X's rows before the error

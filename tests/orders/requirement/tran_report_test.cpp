@@ -105,6 +105,17 @@ TEST_P(TranReport, IssuesReturnsRequirementsAndCosts) {
   EXPECT_EQ(rs->Field("TRANDT").Value().ToString(), "2026/01/04");
 }
 
+// The database matches a part number ignoring case: a receipt booked under
+// another letter case costs the part as a receipt under its own does.
+TEST_P(TranReport, ReceiptsOfThePartInAnotherLetterCase) {
+  auto o = Make("Velmora.CCOMRP");
+  EXPECT_EQ(WheelPrice(o), "5");  // no receipt: the average price
+  Tran("R6", "STK010POREV", "2026/01/02", 1, "wheel", 10, "PO1", "CO1", 6);
+  EXPECT_EQ(WheelPrice(o), "6");
+  Tran("R7", "STK010POREV", "2026/01/03", 1, "Wheel", 30, "PO1", "CO1", 2);
+  EXPECT_EQ(WheelPrice(o), "3");  // (10x6 + 30x2) / 40
+}
+
 TEST_P(TranReport, ValuationDateAndDateLiterals) {
   auto o = Make("Velmora.CCOMRP");
   struct Case {
