@@ -86,6 +86,32 @@ std::map<std::string, CStockClose::DepartmentSums> AllDepartmentSums(contract::B
   return out;
 }
 
+// The balance lines of one transaction, written a few hundred rows per
+// statement: each row's values are those of the single-row statement, and
+// one row alone is that statement. A balance has a line per part, and one
+// statement per line made the run's time that of its round trips.
+class LineWriter {
+ public:
+  LineWriter(CStockClose& bo, CStockClose::Op& op, std::string head, std::string values_word)
+      : bo_(bo), op_(op), head_(std::move(head)), values_(" " + std::move(values_word) + "(") {}
+  void Add(const std::string& values) {
+    sql_ += (rows_ ? ",(" : values_) + values + ")";
+    if (++rows_ == kRows) Flush();
+  }
+  void Flush() {
+    if (rows_) bo_.Execute(op_, head_ + sql_);
+    sql_.clear();
+    rows_ = 0;
+  }
+
+ private:
+  static constexpr int kRows = 200;
+  CStockClose& bo_;
+  CStockClose::Op& op_;
+  std::string head_, values_, sql_;
+  int rows_ = 0;
+};
+
 const char* const kSumHead =
     "Select STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join STKTRANHD On "
     "STKTRANDT.TRANNO=STKTRANHD.TRANNO ";
@@ -113,10 +139,11 @@ void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const s
   Execute(op, "Insert Into STKTRANHD(TRANNO,TRANTYPE,STATUSSN,TRANDT,DEPTNOFR,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) Values(" +
                   vb::Quote(key) + ",'STK027CLOSE',0," + next_dt + "," + vb::Quote(department) + ",''," + user + "," +
                   today_dt + "," + user + "," + today_dt + ")");
+  LineWriter lines(*this, op, "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,EDITDT)",
+                   "Values");
   auto line = [&](const std::string& part, double qty) {
-    Execute(op, "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,EDITDT) Values(" +
-                    vb::Quote(key) + ",'',0," + vb::Quote(part) + "," + vb::FormatDouble(qty) + ", 0 ," + user + "," +
-                    today_dt + "," + user + "," + today_dt + ")");
+    lines.Add(vb::Quote(key) + ",'',0," + vb::Quote(part) + "," + vb::FormatDouble(qty) + ", 0 ," + user + "," +
+              today_dt + "," + user + "," + today_dt);
     DoEvents();
   };
   // One pass over both lists with one comparison: the department's own
@@ -135,6 +162,7 @@ void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const s
       ++j;
     }
   }
+  lines.Flush();
 }
 
 void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::string& close_literal) {
@@ -170,9 +198,13 @@ void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::strin
   // Average and last prices of every part, read once for the period.
   const bool any_last = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.price_type == 1; });
   const PriceBook prices(*this, op, close_literal, prev_close_dt, any_last);
+  LineWriter lines(*this, op, "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT)",
+                   "VALUES");
   for (const Row& r : rows) {
     double cost;
     if (r.price_type == 2 && r.mtype > 1) {
+      // The cost from the bill of material reads the lines written so far.
+      lines.Flush();
       Args a{Variant(r.part), Variant(close_literal), Variant(prev_close_dt), Variant(r.qty), Variant(op.cn)};
       cost = services->Call("GetPartCost", a).ToDouble();
       // The service traps its own errors: a cost it could not compute
@@ -181,12 +213,11 @@ void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::strin
     } else {
       cost = r.price_type == 1 ? prices.Last(r.part) : prices.Average(r.part);
     }
-    Execute(op, "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES(" +
-                    vb::Quote(key) + ",'',0," + vb::Quote(r.part) + "," + vb::FormatDouble(r.qty) + "," +
-                    vb::FormatDouble(cost) + ",'Month`s close'," + user + "," + today_dt + "," + user + "," +
-                    today_dt + ")");
+    lines.Add(vb::Quote(key) + ",'',0," + vb::Quote(r.part) + "," + vb::FormatDouble(r.qty) + "," +
+              vb::FormatDouble(cost) + ",'Month`s close'," + user + "," + today_dt + "," + user + "," + today_dt);
     DoEvents();
   }
+  lines.Flush();
 }
 
 namespace {
