@@ -19,7 +19,8 @@ namespace {
 constexpr int32_t kByPart = -100;  // the omitted line number
 
 // The line number of a call: a negative one finds the line by its part.
-int32_t LineNumber(const Variant& sn) { return sn.IsMissing() || sn.IsEmpty() ? kByPart : sn.ToLong(); }
+// Only an omitted number is the default; an Empty one reads as 0.
+int32_t LineNumber(const Variant& sn) { return sn.IsMissing() ? kByPart : sn.ToLong(); }
 
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 

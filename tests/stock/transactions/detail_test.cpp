@@ -47,6 +47,7 @@ TEST_P(DetailTest, LinesByNumberOrByPart) {
                {Variant(3), "", 0, "three"},
                {Variant::Missing(), "P2", 0, "three"},
                {Variant(-1), "P1", 0, "zero"},
+               {Variant(), "P2", 0, "zero"},  // an Empty number is line 0, not the part
                {Variant(4), "", 10000003, ""}};  // its part is not in PARTS
   for (const auto& c : cases) {
     SCOPED_TRACE(c.notes);
