@@ -180,7 +180,7 @@ Variant CTranDetail::InsertRTN(const Variant& tranno, const Variant& sn, const V
     Prologue();
     CountCheck(names, values);
     const std::string key = Text(tranno);
-    const int32_t at = sn.ToLong();
+    const int32_t at = sn.ToInteger();  // a position is an Integer
     Op op;
     RequireRight(op, kSupplierReturn, Right::Insert);
     OpenIfClosed(op);
@@ -220,7 +220,7 @@ Variant CTranDetail::UpdateRTN(const Variant& tranno, const Variant& sn, const V
     Prologue();
     CountCheck(names, values);
     const std::string key = Text(tranno);
-    const int32_t at = sn.ToLong();
+    const int32_t at = sn.ToInteger();  // a position is an Integer
     Op op;
     // The owner rule compares the adder of the last line returned.
     RequireRight(op, kSupplierReturn, Right::Update,

@@ -228,6 +228,17 @@ TEST_P(DetailTest, UpdateRtnOwnerRuleAndPosition) {
                 .ToDouble(),
             100);
   EXPECT_EQ(Positions("R1"), "1:L1 2:x");
+  // A position beyond an Integer fails before anything runs.
+  for (const char* member : {"UpdateRTN", "InsertRTN"}) {
+    data::StatementRecorder rec;
+    EXPECT_EQ(Call(o, member, {Variant("R1"), Variant(40000), Variant(Names({"NOTES"})), Variant(Values({Variant("y")}))})
+                  .ToDouble(),
+              0)
+        << member;
+    EXPECT_EQ(Err(o), 6) << member;
+    EXPECT_TRUE(rec.texts().empty()) << member;
+  }
+  EXPECT_EQ(Positions("R1"), "1:L1 2:x");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, DetailTest, test::Backends(), test::BackendName);
