@@ -175,17 +175,14 @@ void Run(const Database& db, const std::vector<Shape>& shapes) {
     names->Add(erp::Variant("CLOSEDT"));
     auto values = erp::Collection::New();
     values->Add(erp::Variant("2026/01/31"));
-    double run = 1e300;
-    for (int r = 0; r < 2; ++r) {
-      auto t0 = Clock::now();
-      const double result =
-          close->Call("Insert", {erp::Variant("2026/01/31"), erp::Variant(names), erp::Variant(values)}).ToDouble();
-      run = std::min(run, Seconds(t0, Clock::now()));
-      if (result != 100) {
-        std::fprintf(stderr, "the close failed: %s\n", close->Get("ErrDescription").ToString().c_str());
-        std::exit(1);
-      }
-      close->Call("Delete", {erp::Variant("2026/01/31")});
+    // One run: the next shape's generation removes what it wrote.
+    auto t0 = Clock::now();
+    const double result =
+        close->Call("Insert", {erp::Variant("2026/01/31"), erp::Variant(names), erp::Variant(values)}).ToDouble();
+    const double run = Seconds(t0, Clock::now());
+    if (result != 100) {
+      std::fprintf(stderr, "the close failed: %s\n", close->Get("ErrDescription").ToString().c_str());
+      std::exit(1);
     }
     // The count of every part of D1 on the close date, approved: one part
     // in ten counted one more than the book shows.

@@ -189,7 +189,10 @@ Variant CTranDetail::IssuedOrRtnQty(const Variant& tranno, const Variant& order,
     double result = 0;
     if (net) {
       result = -sum(true, t).value_or(0);
-      if (!return_type.empty()) result -= sum(false, return_type).value_or(0);
+      // The return query runs also for a type without returns; its type
+      // is then empty and no return is taken off.
+      const std::optional<double> returned = sum(false, return_type);
+      if (!return_type.empty()) result -= returned.value_or(0);
     } else if (issued_only) {
       result = -sum(true, t).value_or(0);
     } else {

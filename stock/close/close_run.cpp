@@ -56,35 +56,64 @@ std::vector<PartSum> PartSums(contract::BusinessObject::Op& op, const std::strin
   return out;
 }
 
-// Every department's lists of the period in two grouped queries, each
-// reading the period once (by its dates) instead of a department's whole
-// history.
+// Every department's lists of the period from one grouped query that reads
+// the period once by its dates (not a department's whole history): per
+// sending department, receiving department, type and part. A department's
+// own lines are the groups it sends, all types but the valued balance; the
+// transfers into it the transfer groups it receives.
 std::map<std::string, CStockClose::DepartmentSums> AllDepartmentSums(contract::BusinessObject::Op& op,
                                                                      const std::string& window) {
+  std::map<std::string, std::map<std::string, double>> own, incoming;
+  auto rs = Detached(op,
+                     "Select STKTRANHD.DEPTNOFR,STKTRANHD.DEPTNOTO,STKTRANHD.TRANTYPE,STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) "
+                     "AS QTY From STKTRANDT Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where " +
+                         window + " GROUP BY STKTRANHD.DEPTNOFR,STKTRANHD.DEPTNOTO,STKTRANHD.TRANTYPE,STKTRANDT.PARTNO");
+  auto& from = rs->Field("DEPTNOFR");
+  auto& to = rs->Field("DEPTNOTO");
+  auto& type = rs->Field("TRANTYPE");
+  auto& part = rs->Field("PARTNO");
+  auto& qty = rs->Field("QTY");
+  for (; !rs->EOF(); rs->MoveNext()) {
+    const std::string t = Text(type.Value());
+    const std::string p = Text(part.Value());
+    const Variant q = qty.Value();
+    if (!from.Value().IsNull() && t != kAllDepartmentBalance) own[Text(from.Value())][p] += Sum(q);
+    if (!to.Value().IsNull() && t == kTransfer) incoming[Text(to.Value())][p] += Sum(q);
+  }
+  rs->Close();
   std::map<std::string, CStockClose::DepartmentSums> out;
-  for (bool own : {true, false}) {
-    const char* dept = own ? "STKTRANHD.DEPTNOFR" : "STKTRANHD.DEPTNOTO";
-    // The transfers are picked from the rows by their type: a condition on
-    // the type would let the database read every transfer of the history
-    // through the type's index.
-    auto rs = Detached(op, std::string("Select ") + dept + " AS DEPTNO," + (own ? "" : "STKTRANHD.TRANTYPE,") +
-                               "STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT "
-                               "Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where " +
-                               window + (own ? " AND STKTRANHD.TRANTYPE<>'STKCLOSEALL'" : "") + " GROUP BY " + dept +
-                               (own ? "" : ",STKTRANHD.TRANTYPE") + ",STKTRANDT.PARTNO");
-    for (; !rs->EOF(); rs->MoveNext()) {
-      if (!own && Text(rs->Field("TRANTYPE").Value()) != kTransfer) continue;
-      auto& sums = out[Text(rs->Field("DEPTNO").Value())];
-      (own ? sums.own : sums.incoming).push_back({Text(rs->Field("PARTNO").Value()), Sum(rs->Field("QTY").Value())});
-    }
-    rs->Close();
-  }
-  for (auto& [d, sums] : out) {
-    ByPart(sums.own);
-    ByPart(sums.incoming);
-  }
-  return out;
+  for (auto& [d, parts] : own)
+    for (auto& [p, q] : parts) out[d].own.push_back({p, q});
+  for (auto& [d, parts] : incoming)
+    for (auto& [p, q] : parts) out[d].incoming.push_back({p, q});
+  return out;  // std::map keeps the parts in character-code order
 }
+
+// The balance lines of one transaction, written a few hundred rows per
+// statement: each row's values are those of the single-row statement, and
+// one row alone is that statement. A balance has a line per part, and one
+// statement per line made the run's time that of its round trips.
+class LineWriter {
+ public:
+  LineWriter(CStockClose& bo, CStockClose::Op& op, std::string head, std::string values_word)
+      : bo_(bo), op_(op), head_(std::move(head)), values_(" " + std::move(values_word) + "(") {}
+  void Add(const std::string& values) {
+    sql_ += (rows_ ? ",(" : values_) + values + ")";
+    if (++rows_ == kRows) Flush();
+  }
+  void Flush() {
+    if (rows_) bo_.Execute(op_, head_ + sql_);
+    sql_.clear();
+    rows_ = 0;
+  }
+
+ private:
+  static constexpr int kRows = 200;
+  CStockClose& bo_;
+  CStockClose::Op& op_;
+  std::string head_, values_, sql_;
+  int rows_ = 0;
+};
 
 const char* const kSumHead =
     "Select STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join STKTRANHD On "
@@ -113,10 +142,11 @@ void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const s
   Execute(op, "Insert Into STKTRANHD(TRANNO,TRANTYPE,STATUSSN,TRANDT,DEPTNOFR,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) Values(" +
                   vb::Quote(key) + ",'STK027CLOSE',0," + next_dt + "," + vb::Quote(department) + ",''," + user + "," +
                   today_dt + "," + user + "," + today_dt + ")");
+  LineWriter lines(*this, op, "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,EDITDT)",
+                   "Values");
   auto line = [&](const std::string& part, double qty) {
-    Execute(op, "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,EDITDT) Values(" +
-                    vb::Quote(key) + ",'',0," + vb::Quote(part) + "," + vb::FormatDouble(qty) + ", 0 ," + user + "," +
-                    today_dt + "," + user + "," + today_dt + ")");
+    lines.Add(vb::Quote(key) + ",'',0," + vb::Quote(part) + "," + vb::FormatDouble(qty) + ", 0 ," + user + "," +
+              today_dt + "," + user + "," + today_dt);
     DoEvents();
   };
   // One pass over both lists with one comparison: the department's own
@@ -135,6 +165,7 @@ void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const s
       ++j;
     }
   }
+  lines.Flush();
 }
 
 void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::string& close_literal) {
@@ -170,9 +201,13 @@ void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::strin
   // Average and last prices of every part, read once for the period.
   const bool any_last = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.price_type == 1; });
   const PriceBook prices(*this, op, close_literal, prev_close_dt, any_last);
+  LineWriter lines(*this, op, "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT)",
+                   "VALUES");
   for (const Row& r : rows) {
     double cost;
     if (r.price_type == 2 && r.mtype > 1) {
+      // The cost from the bill of material reads the lines written so far.
+      lines.Flush();
       Args a{Variant(r.part), Variant(close_literal), Variant(prev_close_dt), Variant(r.qty), Variant(op.cn)};
       cost = services->Call("GetPartCost", a).ToDouble();
       // The service traps its own errors: a cost it could not compute
@@ -181,12 +216,11 @@ void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::strin
     } else {
       cost = r.price_type == 1 ? prices.Last(r.part) : prices.Average(r.part);
     }
-    Execute(op, "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES(" +
-                    vb::Quote(key) + ",'',0," + vb::Quote(r.part) + "," + vb::FormatDouble(r.qty) + "," +
-                    vb::FormatDouble(cost) + ",'Month`s close'," + user + "," + today_dt + "," + user + "," +
-                    today_dt + ")");
+    lines.Add(vb::Quote(key) + ",'',0," + vb::Quote(r.part) + "," + vb::FormatDouble(r.qty) + "," +
+              vb::FormatDouble(cost) + ",'Month`s close'," + user + "," + today_dt + "," + user + "," + today_dt);
     DoEvents();
   }
+  lines.Flush();
 }
 
 namespace {
@@ -257,13 +291,25 @@ Variant CStockClose::Insert(const Variant& date, const Variant& names, const Var
       rs->Close();
     }
     const std::string orphan = kept.empty() ? "" : " AND STKTRANHD.TRANDT NOT IN (" + kept + ")";
-    for (const char* type : {"STK027CLOSE", "STKCLOSEALL"})
-      Execute(op, "Delete STKTRANDT.* From STKTRANDT Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where "
-                  "STKTRANHD.TRANTYPE='" +
-                      std::string(type) + "' AND STKTRANHD.STATUSSN=0" + orphan);
-    for (const char* type : {"STK027CLOSE", "STKCLOSEALL"})
-      Execute(op, "Delete * From STKTRANHD Where STKTRANHD.TRANTYPE='" + std::string(type) +
-                      "' AND STKTRANHD.STATUSSN=0" + orphan);
+    // Most runs find none: the deletes, which a joined delete makes read
+    // the whole line table on some databases, then run not at all.
+    bool orphans = false;
+    {
+      auto rs = Detached(op, "Select TOP 1 STKTRANHD.TRANNO From STKTRANHD Where (STKTRANHD.TRANTYPE='STK027CLOSE' OR "
+                             "STKTRANHD.TRANTYPE='STKCLOSEALL') AND STKTRANHD.STATUSSN=0" +
+                                 orphan);
+      orphans = !rs->EOF();
+      rs->Close();
+    }
+    if (orphans) {
+      for (const char* type : {"STK027CLOSE", "STKCLOSEALL"})
+        Execute(op, "Delete STKTRANDT.* From STKTRANDT Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO "
+                    "Where STKTRANHD.TRANTYPE='" +
+                        std::string(type) + "' AND STKTRANHD.STATUSSN=0" + orphan);
+      for (const char* type : {"STK027CLOSE", "STKCLOSEALL"})
+        Execute(op, "Delete * From STKTRANHD Where STKTRANHD.TRANTYPE='" + std::string(type) +
+                        "' AND STKTRANHD.STATUSSN=0" + orphan);
+    }
 
     const auto sums =
         AllDepartmentSums(op, "STKTRANHD.TRANDT>" + prev_close_dt + " AND STKTRANHD.TRANDT<=" + close_literal);

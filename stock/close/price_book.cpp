@@ -53,6 +53,11 @@ PriceBook::PriceBook(contract::BusinessObject& bo, contract::BusinessObject::Op&
     const Variant t = rs.Field("TRANTYPE").Value();
     return !t.IsNull() && (t.ToString() == "STK010POREV" || t.ToString() == "STKCHECKISS");
   };
+  auto last = [&](data::Recordset& rs) {
+    const Variant date = rs.Field("TRANDT").Value();
+    priced_[Text(rs.Field("PARTNO").Value())].push_back(Priced{
+        date.IsNull() ? -1e300 : date.ToDate().serial, date, rs.Field("CURRENCYNM").Value(), rs.Field("UPRICE").Value()});
+  };
   // Adds quantity and amount to the part's group of that purchase order.
   auto add = [&](data::Recordset& rs) {
     auto& list = groups_[Text(rs.Field("PARTNO").Value())];
@@ -66,29 +71,29 @@ PriceBook::PriceBook(contract::BusinessObject& bo, contract::BusinessObject::Op&
     if (!q.IsNull()) it->qty += q.ToDouble(), it->has_qty = true;
     if (!a.IsNull()) it->amount += a.ToDouble(), it->has_amount = true;
   };
-  for (const std::string* where : {&period, &opening}) {
-    const bool grouped = where == &period;
-    auto rs = Detached(
-        op, std::string("SELECT STKTRANHD.TRANTYPE,POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,POHD.CURRENCYNM,") +
-                (grouped ? "SUM(STKTRANDT.QTY) AS QTY,SUM(STKTRANDT.QTY*STKTRANDT.UPRICE) AS TPRICE"
-                         : "STKTRANDT.QTY,STKTRANDT.QTY*STKTRANDT.UPRICE AS TPRICE") +
-                kFrom + *where +
-                (grouped ? " GROUP BY STKTRANHD.TRANTYPE,POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,POHD.CURRENCYNM" : ""));
-    for (; !rs->EOF(); rs->MoveNext())
-      if (!grouped || priced_type(*rs)) add(*rs);
+  // The period's priced lines, read once: summed per part and purchase
+  // order for the averages, listed per part for the last prices. The
+  // previous close's valued lines join their part's group of no order.
+  {
+    auto rs = Detached(op, std::string("SELECT STKTRANHD.TRANTYPE,STKTRANHD.TRANDT,POHD.PONO,POHD.SHIPDT,"
+                                       "STKTRANDT.PARTNO,POHD.CURRENCYNM,STKTRANDT.QTY,STKTRANDT.UPRICE,"
+                                       "STKTRANDT.QTY*STKTRANDT.UPRICE AS TPRICE") +
+                               kFrom + period);
+    for (; !rs->EOF(); rs->MoveNext()) {
+      if (!priced_type(*rs)) continue;
+      add(*rs);
+      if (with_last) last(*rs);
+    }
     rs->Close();
   }
-  if (!with_last) return;
-  for (const std::string* where : {&period, &opening}) {
-    auto rs = Detached(op, std::string("SELECT STKTRANHD.TRANTYPE,STKTRANHD.TRANDT,STKTRANDT.PARTNO,POHD.CURRENCYNM,"
-                                       "STKTRANDT.UPRICE") +
-                               kFrom + *where);
+  {
+    auto rs = Detached(op, std::string("SELECT STKTRANHD.TRANTYPE,STKTRANHD.TRANDT,POHD.PONO,POHD.SHIPDT,"
+                                       "STKTRANDT.PARTNO,POHD.CURRENCYNM,STKTRANDT.QTY,STKTRANDT.UPRICE,"
+                                       "STKTRANDT.QTY*STKTRANDT.UPRICE AS TPRICE") +
+                               kFrom + opening);
     for (; !rs->EOF(); rs->MoveNext()) {
-      if (where == &period && !priced_type(*rs)) continue;
-      const Variant date = rs->Field("TRANDT").Value();
-      priced_[Text(rs->Field("PARTNO").Value())].push_back(
-          Priced{date.IsNull() ? -1e300 : date.ToDate().serial, date, rs->Field("CURRENCYNM").Value(),
-                 rs->Field("UPRICE").Value()});
+      add(*rs);
+      if (with_last) last(*rs);
     }
     rs->Close();
   }

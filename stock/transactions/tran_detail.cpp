@@ -19,7 +19,8 @@ namespace {
 constexpr int32_t kByPart = -100;  // the omitted line number
 
 // The line number of a call: a negative one finds the line by its part.
-int32_t LineNumber(const Variant& sn) { return sn.IsMissing() || sn.IsEmpty() ? kByPart : sn.ToLong(); }
+// Only an omitted number is the default; an Empty one reads as 0.
+int32_t LineNumber(const Variant& sn) { return sn.IsMissing() ? kByPart : sn.ToLong(); }
 
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 
@@ -179,7 +180,7 @@ Variant CTranDetail::InsertRTN(const Variant& tranno, const Variant& sn, const V
     Prologue();
     CountCheck(names, values);
     const std::string key = Text(tranno);
-    const int32_t at = sn.ToLong();
+    const int32_t at = sn.ToInteger();  // a position is an Integer
     Op op;
     RequireRight(op, kSupplierReturn, Right::Insert);
     OpenIfClosed(op);
@@ -219,7 +220,7 @@ Variant CTranDetail::UpdateRTN(const Variant& tranno, const Variant& sn, const V
     Prologue();
     CountCheck(names, values);
     const std::string key = Text(tranno);
-    const int32_t at = sn.ToLong();
+    const int32_t at = sn.ToInteger();  // a position is an Integer
     Op op;
     // The owner rule compares the adder of the last line returned.
     RequireRight(op, kSupplierReturn, Right::Update,

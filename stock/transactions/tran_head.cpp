@@ -6,6 +6,8 @@
 #include "codes/stock_codes.h"
 #include "erp/vb.h"
 
+#include <cstdio>
+
 namespace erp::hodrin {
 
 using contract::kOk;
@@ -59,6 +61,15 @@ namespace {
 std::string TextLiteral(const Variant& v) { return vb::Quote(v.IsNull() ? std::string() : v.ToString()); }
 std::string NumberLiteral(const Variant& v) { return v.IsNull() ? "Null" : vb::FormatDouble(v.ToDouble()); }
 
+// The copies' audit stamp: always date and time, also at midnight.
+std::string StampLiteral(Date d, std::string_view kind) {
+  const vb::DateParts p = vb::SplitDate(d);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
+  const char q = contract::DateDelimiter(kind);
+  return q + std::string(buf) + q;
+}
+
 // The value at the first name exactly "ADDBY", or the empty text.
 std::string Adder(const Variant& names, const Variant& values) {
   auto n = AsCollection(names);
@@ -84,7 +95,7 @@ Variant CTranHead::Insert(const Variant& tranno, const Variant& type, const Vari
     std::vector<std::string> rows;
     if (!rs.EOF()) {
       const std::string adder = vb::Quote(Adder(names, values));
-      const std::string now = contract::DateLiteral(Variant(vb::Now()), system_database);
+      const std::string now = StampLiteral(vb::Now(), system_database);
       const std::string target = TextLiteral(tranno);
       for (; !rs.EOF(); rs.MoveNext()) {
         auto f = [&](const char* name) { return rs.Field(name).Value(); };

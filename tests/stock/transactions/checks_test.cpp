@@ -197,8 +197,9 @@ TEST_P(ChecksTest, IssuedOrReturnedByOtherTransactions) {
     const char* type;
     const char* kind;
     double qty;
-  } cases[] = {{"STK020MISS", nullptr, 7},       {"STK020MISS", "", 7},  {"STK020MISS", "STK020MISS", 10},
-               {"STK021RTN1", "STK021RTN1", 3}, {"STK020MISS", "X", 0}, {"OTHER", "", 0}};
+    size_t queries;  // the net quantity runs the return query also without a return type
+  } cases[] = {{"STK020MISS", nullptr, 7, 2},       {"STK020MISS", "", 7, 2},  {"STK020MISS", "STK020MISS", 10, 1},
+               {"STK021RTN1", "STK021RTN1", 3, 1}, {"STK020MISS", "X", 0, 0}, {"OTHER", "", 0, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + (c.kind ? c.kind : "-"));
     auto o = MakeStock("CTranDetail");
@@ -206,7 +207,25 @@ TEST_P(ChecksTest, IssuedOrReturnedByOtherTransactions) {
     if (c.kind) a.values.push_back(Variant(c.kind));
     data::StatementRecorder rec;
     EXPECT_EQ(o->Call("IssuedOrRtnQty", a).ToDouble(), c.qty);
+    EXPECT_EQ(rec.texts().size(), c.queries);
     if (c.kind && std::string(c.kind) == "X") EXPECT_TRUE(rec.texts().empty());
+  }
+  {
+    // The two statements of the net quantity, as written.
+    auto o = MakeStock("CTranDetail");
+    data::StatementRecorder rec;
+    o->Call("IssuedOrRtnQty", {Variant("EDIT"), Variant("MO1"), Variant("P1"), Variant("STK020MISS")});
+    EXPECT_EQ(rec.texts(),
+              (std::vector<std::string>{
+                  "Select STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join STKTRANHD On "
+                  "STKTRANDT.TRANNO=STKTRANHD.TRANNO  Where STKTRANDT.TRANNO<>'EDIT' And STKTRANDT.REFERENCE='MO1' "
+                  "And STKTRANDT.PARTNO='P1' And STKTRANHD.TRANTYPE='STK020MISS' And STKTRANHD.STATUSSN<>3 Group By "
+                  "STKTRANDT.PARTNO",
+                  "Select STKTRANHD.TRANTYPE,STKTRANDT.REFERENCE,STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From "
+                  "STKTRANDT Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where "
+                  "STKTRANDT.TRANNO<>'EDIT' And STKTRANDT.REFERENCE='MO1' AND STKTRANDT.PARTNO='P1' And  "
+                  "STKTRANHD.TRANTYPE='STK021RTN1' And STKTRANHD.STATUSSN<>3 GROUP BY "
+                  "STKTRANHD.TRANTYPE,STKTRANDT.REFERENCE,STKTRANDT.PARTNO"}));
   }
   // It neither clears nor sets up the error properties.
   auto o = MakeStock("CTranDetail");

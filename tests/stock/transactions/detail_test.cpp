@@ -47,6 +47,7 @@ TEST_P(DetailTest, LinesByNumberOrByPart) {
                {Variant(3), "", 0, "three"},
                {Variant::Missing(), "P2", 0, "three"},
                {Variant(-1), "P1", 0, "zero"},
+               {Variant(), "P2", 0, "zero"},  // an Empty number is line 0, not the part
                {Variant(4), "", 10000003, ""}};  // its part is not in PARTS
   for (const auto& c : cases) {
     SCOPED_TRACE(c.notes);
@@ -147,14 +148,36 @@ TEST_P(DetailTest, InsertRtnMakesRoomLastLineFirst) {
 }
 
 TEST_P(DetailTest, AFailedInsertRtnMovesNothing) {
-  for (int i = 1; i <= 3; ++i) Line("R1", "PO1", i, "P1", -1, 0, "L" + std::to_string(i));
-  auto o = MakeStock("CTranDetail");
-  // The new line names a column the table lacks: the moves run, the INSERT fails.
-  Variant r = Call(o, "InsertRTN", {Variant("R1"), Variant(2), Variant(Names({"TRANNO", "SN", "NOSUCH"})),
-                                    Variant(Values({Variant("R1"), Variant(2), Variant("x")}))});
-  EXPECT_EQ(r.ToDouble(), 0);
-  EXPECT_NE(Err(o), 0);
-  EXPECT_EQ(Positions("R1"), "1:L1 2:L2 3:L3");
+  struct Case {
+    const char* what;
+    const char* index;   // a unique index that makes one statement fail
+    const char* other;   // a line of another transaction, or nullptr
+    const char* notes;   // the new line's NOTES
+    const char* failed;  // the statement that fails
+  } cases[] = {
+      // Every move passes; the new line repeats line 1's notes.
+      {"the INSERT fails after the moves", "(TRANNO, NOTES)", nullptr, "L1", "Insert Into STKTRANDT"},
+      // Moving line 3 to 4 passes; moving line 2 to 3 meets the other line.
+      {"the second move fails after the first", "(SN, PARTNO, NOTES)", "L2", "new",
+       "UPDATE STKTRANDT SET SN=3 Where TRANNO='R1' AND SN=2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sql("Delete From STKTRANDT");
+    Sql("Drop Index If Exists STKTRANDT_ONE");
+    for (int i = 1; i <= 3; ++i) Line("R1", "PO1", i, "P1", -1, 0, "L" + std::to_string(i));
+    if (c.other) Line("OTHER", "PO9", 3, "P1", -1, 0, c.other);
+    Sql(std::string("Create Unique Index STKTRANDT_ONE On STKTRANDT ") + c.index);
+    auto o = MakeStock("CTranDetail");
+    data::StatementRecorder rec;
+    Variant r = Call(o, "InsertRTN", {Variant("R1"), Variant(2), Variant(Names({"TRANNO", "SN", "PARTNO", "NOTES"})),
+                                      Variant(Values({Variant("R1"), Variant(2), Variant("P1"), Variant(c.notes)}))});
+    EXPECT_EQ(r.ToDouble(), 0);
+    EXPECT_NE(Err(o), 0);
+    ASSERT_FALSE(rec.statements().empty());
+    EXPECT_FALSE(rec.statements().back().ok);
+    EXPECT_EQ(rec.texts().back().rfind(c.failed, 0), 0u) << rec.texts().back();
+    EXPECT_EQ(Positions("R1"), "1:L1 2:L2 3:L3");
+  }
 }
 
 TEST_P(DetailTest, ReceivedCheckWithAndWithoutSupplier) {
@@ -204,6 +227,17 @@ TEST_P(DetailTest, UpdateRtnOwnerRuleAndPosition) {
   EXPECT_EQ(Call(o, "UpdateRTN", {Variant("R1"), Variant(2), Variant(Names({"NOTES"})), Variant(Values({Variant("x")}))})
                 .ToDouble(),
             100);
+  EXPECT_EQ(Positions("R1"), "1:L1 2:x");
+  // A position beyond an Integer fails before anything runs.
+  for (const char* member : {"UpdateRTN", "InsertRTN"}) {
+    data::StatementRecorder rec;
+    EXPECT_EQ(Call(o, member, {Variant("R1"), Variant(40000), Variant(Names({"NOTES"})), Variant(Values({Variant("y")}))})
+                  .ToDouble(),
+              0)
+        << member;
+    EXPECT_EQ(Err(o), 6) << member;
+    EXPECT_TRUE(rec.texts().empty()) << member;
+  }
   EXPECT_EQ(Positions("R1"), "1:L1 2:x");
 }
 

@@ -4,6 +4,9 @@
 // closed-period check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+
 #include "erp/data/trace.h"
 #include "stock_db.h"
 
@@ -70,10 +73,23 @@ TEST_P(HeadTest, InsertCopiesLinesWritingNullForNullNumbers) {
   Sql("Insert Into STKTRANDT (TRANNO, REFERENCE, SN, PARTNO, QTY, VQTY, UPRICE) Values ('SRC','MO1',Null,'P2',Null,"
       "Null,Null)");
   auto o = MakeStock("CTranHead");
+  data::StatementRecorder rec;
   Variant r = o->Call("Insert", {Variant("NEW"), Variant("STK020MISS"), Variant(Names({"TRANNO", "TRANTYPE", "ADDBY"})),
                                  Variant(Values({Variant("NEW"), Variant("STK020MISS"), Variant("clerk")})),
                                  Variant("SRC")});
   ASSERT_EQ(r.ToDouble(), 100) << Desc(o);
+  // The copy statements as written, the stamp always with its time.
+  const std::regex stamp("'[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'");
+  std::vector<std::string> copies;
+  for (const auto& t : rec.texts())
+    if (t.rfind("INSERT INTO STKTRANDT(", 0) == 0) copies.push_back(std::regex_replace(t, stamp, "<now>"));
+  const std::string head =
+      "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,REFPARTNO,MONO,QTY,VQTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) "
+      "VALUES('NEW','MO1',";
+  ASSERT_EQ(copies.size(), 2u);
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(copies[0], head + "1,'P1','','',-4,Null,2.5,'first','clerk',<now>,'clerk',<now>)");
+  EXPECT_EQ(copies[1], head + "Null,'P2','','',Null,Null,Null,'','clerk',<now>,'clerk',<now>)");
   EXPECT_EQ(Rows("Select TRANNO, REFERENCE, SN, PARTNO, QTY, VQTY, UPRICE, NOTES, ADDBY, EDITBY From STKTRANDT Where "
                  "TRANNO='NEW' Order By PARTNO"),
             "NEW|MO1|1|P1|-4|NULL|2.5|first|clerk|clerk\n"

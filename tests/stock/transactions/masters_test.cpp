@@ -3,6 +3,7 @@
 // numeric key, and the report service that hands back nothing.
 #include <gtest/gtest.h>
 
+#include "erp/data/trace.h"
 #include "stock_db.h"
 
 namespace stock_test {
@@ -64,6 +65,16 @@ TEST_P(MastersTest, CostSettingReadAndStatusWords) {
   o->Call("Read", found);
   EXPECT_EQ(AsCollection(found.values[1])->Item(Variant(1)).ToString(), "MTYPESN");
   EXPECT_EQ(AsCollection(found.values[1])->Count(), 5);  // a second Read does not accumulate
+  {
+    // The key is a Long: 7.4 reads as 7, and a value beyond a Long fails.
+    data::StatementRecorder rec;
+    Args near{Variant(7.4), Variant(Names({})), Variant(Values({}))};
+    EXPECT_EQ(o->Call("Read", near).ToDouble(), 100);
+    EXPECT_EQ(Err(o), 0);
+    EXPECT_EQ(rec.texts(), std::vector<std::string>{"Select PARTCOSTSET.* From PARTCOSTSET Where PARTCOSTSET.MTYPESN=7"});
+    EXPECT_EQ(o->Call("Delete", {Variant(1e12)}).ToDouble(), 0);
+    EXPECT_EQ(Err(o), 6);
+  }
   // A key that is no number never reaches the statement.
   EXPECT_EQ(o->Call("Delete", {Variant("7 Or 1=1")}).ToDouble(), 0);
   EXPECT_EQ(Err(o), 13);
