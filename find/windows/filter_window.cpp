@@ -36,7 +36,7 @@ class FilterWindow : public FormWindow {
   FilterWindow(StdFilter& form, QWidget* parent) : FormWindow(form, parent), f_(form) {
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName("Toolbar1");
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     for (int b = 0; b < 2; ++b) {
       QAction* a = toolbar_->addAction(
           style()->standardIcon(b == 0 ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCloseButton),

@@ -43,7 +43,7 @@ class FindWindow : public FormWindow {
   FindWindow(StdFind& form, QWidget* parent) : FormWindow(form, parent), f_(form) {
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName("Toolbar1");
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     for (int b = 0; b < 2; ++b) {
       QAction* a = toolbar_->addAction(style()->standardIcon(b == 0 ? QStyle::SP_FileDialogContentsView
                                                                     : QStyle::SP_DialogCloseButton),
@@ -61,6 +61,7 @@ class FindWindow : public FormWindow {
     order_direction_ = NewCombo(this, "cboOrderDirection", false, false);
     tip_ = new QLabel(this);
     tip_->setObjectName("lblTip");
+    tip_->setAutoFillBackground(true);
     for (int i = 0; i < 4; ++i) lines_[i] = NewLine(this, ("Line" + std::to_string(i + 1)).c_str());
     grid_ = NewGridView(this, &model_);
     status_ = new QStatusBar(this);
@@ -123,6 +124,7 @@ class FindWindow : public FormWindow {
     // The one-line layout moves the hint, its lines and the grid up.
     const bool one_line = !f_.line2_labels_visible;
     tip_->move(tip_->x(), Y(f_.tip_top));
+    tip_->setAutoFillBackground(!one_line);  // one line: the hint runs into the headings below it
     PlaceLine(*this, lines_[0], 0, 440, one_line ? 800 : 3150);
     PlaceLine(*this, lines_[1], 0, 440, one_line ? 785 : 3135);
     PlaceLine(*this, lines_[2], 3915, 10855, one_line ? 800 : 3135);

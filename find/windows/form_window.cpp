@@ -311,6 +311,7 @@ QWidget* NewLine(QWidget* parent, const char* name) {
   f->setObjectName(name);
   f->setFrameShape(QFrame::HLine);
   f->setFrameShadow(QFrame::Sunken);
+  f->lower();  // under the hint line that it runs beside
   return f;
 }
 
@@ -324,6 +325,7 @@ QTableView* NewGridView(QWidget* parent, GridModel* model) {
   v->setModel(model);
   v->verticalHeader()->hide();
   v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
   v->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   v->setEditTriggers(QAbstractItemView::NoEditTriggers);
   v->setWordWrap(false);

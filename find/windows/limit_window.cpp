@@ -17,6 +17,7 @@ class LimitWindow : public FormWindow {
   LimitWindow(StdLimitFind& form, QWidget* parent) : FormWindow(form, parent), f_(form) {
     tip_ = new QLabel(this);
     tip_->setObjectName("lblTip");
+    tip_->setAutoFillBackground(true);
     for (int i = 0; i < 4; ++i) lines_[i] = NewLine(this, ("Line" + std::to_string(i + 1)).c_str());
     grid_ = NewGridView(this, &model_);
     Size(9870, 6150, false);  // placed where the window system puts new windows
