@@ -2,9 +2,6 @@
 #include "windows/application.h"
 
 #include <dlfcn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -70,6 +67,16 @@ std::string XDisplayProblem(const std::string& display) {
   return problem;
 }
 
+// Whether a Wayland compositor listens where the client library looks.
+std::string WaylandProblem() {
+  std::string name = Env("WAYLAND_DISPLAY");
+  if (name.empty()) name = "wayland-0";
+  const std::string path = name[0] == '/' ? name : Env("XDG_RUNTIME_DIR") + "/" + name;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return "no Wayland display is running at " + path;
+  return "";
+}
+
 // The platforms Qt would try, in order: QT_QPA_PLATFORM's list (each name
 // before its options), or the X platform when only DISPLAY is set.
 std::vector<std::string> Platforms() {
@@ -89,6 +96,7 @@ std::string PlatformProblem() {
     std::string problem;
     if (!PluginInstalled(p)) problem = "the window platform '" + p + "' is not installed";
     else if (p == "xcb") problem = XDisplayProblem(Env("DISPLAY"));
+    else if (p.rfind("wayland", 0) == 0) problem = WaylandProblem();
     if (problem.empty()) return "";
     why += (why.empty() ? "" : "; ") + problem;
   }

@@ -337,6 +337,47 @@ TEST_P(Windows, LimitedChoice) {
   }
 }
 
+// A Show of the dialog that is open is refused with 400, and the open
+// dialog goes on; a client's Notice handler that fails ends the filter
+// dialog, and Show raises its error.
+TEST_P(Windows, ShownAgainAndFailingHandler) {
+  {
+    Watchdog dog;
+    ObjectPtr f = Find();
+    std::string again;
+    bool open_after = false;
+    OnDialog([&](QWidget& d) {
+      try {
+        f->Call("Show", {});
+      } catch (const RuntimeError& e) {
+        again = std::to_string(e.number()) + " " + e.description();
+      }
+      open_after = d.isVisible();
+      Press(d, "Button2");
+    });
+    f->Call("Show", {});
+    EXPECT_EQ(again, "400 Form already displayed; can't show modally");
+    EXPECT_TRUE(open_after);
+  }
+  {
+    Watchdog dog;
+    ObjectPtr f = Filter();
+    f->Connect("Notice", [](Args&) { Raise(kErrDivByZero, "Division by zero"); });
+    OnDialog([](QWidget& d) {
+      Type(d, "txtValue1", "abc");
+      Press(d, "Button1");
+    });
+    try {
+      f->Call("Show", {});
+      ADD_FAILURE() << "Show returned";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), kErrDivByZero);
+      EXPECT_EQ(e.description(), "Division by zero");
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
+
 // A Show from a thread other than the application's is refused clearly.
 TEST_P(Windows, ShowFromAnotherThreadIsRefused) {
   std::string error;
