@@ -378,6 +378,33 @@ TEST_P(Windows, ShownAgainAndFailingHandler) {
   }
 }
 
+// Only a find window wider than 4000 twips is laid out again: then the grid
+// takes the whole width from the left edge and the height down to the
+// status bar.
+TEST_P(Windows, ResizeLaysOutOnlyAWideWindow) {
+  Watchdog dog;
+  ObjectPtr f = Find();
+  QRect narrow, wide, status;
+  int px4000 = 0;
+  OnDialog([&](QWidget& d) {
+    auto* g = Child<QTableView>(d, "HFGrid1");
+    px4000 = 4000 * d.logicalDpiX() / 1440;
+    const QRect before = g->geometry();
+    d.resize(px4000 - 10, 600);
+    narrow = g->geometry();
+    EXPECT_EQ(narrow, before);
+    d.resize(900, 700);
+    wide = g->geometry();
+    status = Child<QWidget>(d, "sBarStatus")->geometry();
+    Press(d, "Button2");
+  });
+  f->Call("Show", {});
+  EXPECT_EQ(wide.left(), 0);
+  EXPECT_EQ(wide.width(), 900);
+  EXPECT_EQ(wide.bottom() + 1, status.top());
+  EXPECT_EQ(status.bottom() + 1, 700);
+}
+
 // A Show from a thread other than the application's is refused clearly.
 TEST_P(Windows, ShowFromAnotherThreadIsRefused) {
   std::string error;
