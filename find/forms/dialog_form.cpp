@@ -16,6 +16,10 @@ ModalRunner& Runner() {
 
 }  // namespace
 
+#ifdef QUIRAN_WINDOWS
+void RunWindow(DialogForm& form);  // windows/runner.cpp
+#endif
+
 void DialogForm::InitObjects() {
   ObjectPtr msg = CreateObject("Tessaly.ErrMsg");
   ObjectPtr sys = CreateObject("Kernwal.CSystem");
@@ -62,13 +66,21 @@ void RunModal(DialogForm& form) {
     std::lock_guard<std::mutex> lock(runner_mu);
     runner = Runner();
   }
+#ifdef QUIRAN_WINDOWS
+  if (!runner) runner = RunWindow;
+#endif
+  if (form.shown) Raise(400, "Form already displayed; can't show modally");
   if (!runner)
     Raise(kErrInvalidCall,
           "The dialog cannot be shown: no display is available");
-  if (form.shown) Raise(400, "Form already displayed; can't show modally");
   form.unloaded = false;
   form.shown = true;
-  runner(form);
+  try {
+    runner(form);
+  } catch (...) {
+    form.shown = false;  // a window that could not open leaves the form free to be shown again
+    throw;
+  }
   form.shown = false;
   form.RaiseFailure();
 }

@@ -5,6 +5,7 @@
 // recording stand-in of the nested dialog, and failures inside the handlers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "business_db.h"
@@ -16,6 +17,10 @@ using namespace erp;
 using namespace erp::quiran;
 
 namespace {
+
+// These tests act as the user through their own runner; a dialog left to
+// the window system must find no display, whatever the caller's session.
+const bool kNoDisplay = (unsetenv("DISPLAY"), unsetenv("QT_QPA_PLATFORM"), true);
 
 // Runs Show's modal loop as `act` on the form; without one, Show closes the
 // window at once.

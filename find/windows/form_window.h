@@ -1,0 +1,149 @@
+// The Qt windows of the dialog forms. Each window shows its form's model
+// (forms/), hands the user's input to the model before every handler and
+// shows the model again after it, and closes when the model has unloaded.
+// Controls carry the forms' control names as object names, so that tests
+// and a client's automation find them; positions are the designed ones in
+// twips, turned into pixels by the screen's logical resolution.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+#include "erp/grid.h"
+#include "forms/condition_panel.h"
+#include "forms/dialog_form.h"
+#include "forms/controls.h"
+
+namespace erp::quiran {
+class StdFind;
+class StdFilter;
+class StdLimitFind;
+}  // namespace erp::quiran
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+
+namespace erp::quiran::windows {
+
+// The base of the three windows: twips, the handler trap, key preview and
+// the close box.
+class FormWindow : public QDialog {
+ public:
+  FormWindow(DialogForm& form, QWidget* parent);
+
+  int X(int twips) const;  // horizontal twips in pixels
+  int Y(int twips) const;  // vertical twips in pixels
+  void Place(QWidget* w, int left, int top, int width, int height);
+  // The client area as designed, centred on the screen (or over the
+  // dialog it opens from) when `centre`.
+  void Size(int width, int height, bool centre);
+
+  // Runs a handler of the model between taking the user's input and
+  // showing the model again. Nothing leaves it: a failure the model's own
+  // trap did not take ends the dialog as without a pick, kept for Show.
+  void Act(const std::function<void()>& handler);
+  // Shows the model; the window closes when the form has unloaded.
+  virtual void Sync() = 0;
+  // Watches every child for the keys the form sees first.
+  void WatchKeys();
+
+ protected:
+  virtual void Collect() {}
+  virtual void OnEscape() {}
+  virtual void OnCloseBox() = 0;
+  // A key pressed in a watched child; true when the form took it.
+  virtual bool OnKeyPress(QObject* watched, int key) { return false; }
+  virtual void OnFocus(QObject* watched, bool in) {}
+
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void SetBackColor(int32_t ole_color);
+
+  DialogForm& form_;
+  bool acting_ = false;
+};
+
+// The cells of a result grid for a table view: row 0 is the heading row,
+// the rows below it are the view's rows. Nothing is copied, so a view of
+// many rows costs what it paints.
+class GridModel : public QAbstractTableModel {
+ public:
+  void Show(std::shared_ptr<ui::MemoryGrid> cells);
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation o, int role) const override;
+
+ private:
+  std::shared_ptr<ui::MemoryGrid> cells_;
+};
+
+// The value box: the value, a lookup button shown on demand, and an input
+// kind (a date box prompts for the fixed date form; a number box takes
+// only what may become a number).
+class ValueBoxWidget : public QWidget {
+ public:
+  ValueBoxWidget(QWidget* parent, const char* name);
+  QLineEdit* edit;
+  QToolButton* button;
+  void Show(const ValueBox& box);
+  void Take(ValueBox& box) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  int16_t kind_ = -1;
+};
+
+// The condition panel's controls on a window, with the hidden lists.
+struct PanelWidgets {
+  QComboBox* field[2];
+  QComboBox* operation[2];
+  ValueBoxWidget* value[2];
+  QGroupBox* frame;
+  QRadioButton* option[2];
+  QComboBox* field_name;
+  QComboBox* type[2];
+  QComboBox* sql_list_index;
+  QComboBox* sql_string;
+  QLabel* labels[6];
+
+  void Build(QWidget* parent);
+  void Show(const ConditionPanel& p, bool line2_labels);
+  void Take(ConditionPanel& p) const;
+  // The line (0, 1) whose field or operator list `o` is, or -1.
+  int FieldLine(const QObject* o) const;
+  bool IsListEdit(const QObject* o) const;
+};
+
+// A combo box showing a list model; editable ones take typed text.
+QComboBox* NewCombo(QWidget* parent, const char* name, bool editable, bool visible = true);
+void ShowCombo(QComboBox* c, const ComboList& l);
+void TakeCombo(const QComboBox* c, ComboList& l);
+
+// The window of each form (find_window.cpp, filter_window.cpp,
+// limit_window.cpp), and of whichever form `form` is.
+std::unique_ptr<FormWindow> NewFindWindow(StdFind& form, QWidget* parent);
+std::unique_ptr<FormWindow> NewFilterWindow(StdFilter& form, QWidget* parent);
+std::unique_ptr<FormWindow> NewLimitWindow(StdLimitFind& form, QWidget* parent);
+std::unique_ptr<FormWindow> NewWindow(DialogForm& form, QWidget* parent);
+
+// A separator line from x1 to x2 at y (twips).
+void PlaceLine(FormWindow& w, QWidget* line, int x1, int x2, int y);
+QWidget* NewLine(QWidget* parent, const char* name);
+// A result grid's view: no fixed column, fixed row heights (so that many
+// rows cost nothing until painted), the model's selection mode.
+QTableView* NewGridView(QWidget* parent, GridModel* model);
+void ShowGrid(FormWindow& w, QTableView* view, GridModel* model, const ResultGrid& grid);
+
+}  // namespace erp::quiran::windows
