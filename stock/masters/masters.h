@@ -28,8 +28,9 @@ class CPartCostSet : public contract::TableClass<CPartCostSet> {
   // The material type is a Long parameter: it enters the statements as the
   // whole number the parameter holds (2.5 is 2, as VB rounds), and a value
   // that no Long holds fails before anything runs.
-  Variant Read(const std::vector<Variant>& keys, Variant& names, Variant& values) {
-    return WithLongKey(keys, [&](const auto& k) { return TableClass::Read(k, names, values); });
+  Variant Read(const std::vector<Variant>& keys, Variant& names, Variant& values,
+               std::vector<Variant>* used = nullptr) {
+    return WithLongKey(keys, [&](const auto& k) { return TableClass::Read(k, names, values, used); });
   }
   Variant Update(const std::vector<Variant>& keys, const Variant& names, const Variant& values,
                  const std::string& status_word) {
@@ -38,8 +39,8 @@ class CPartCostSet : public contract::TableClass<CPartCostSet> {
   Variant Insert(const std::vector<Variant>& keys, const Variant& names, const Variant& values) {
     return WithLongKey(keys, [&](const auto& k) { return TableClass::Insert(k, names, values); });
   }
-  Variant Delete(const std::vector<Variant>& keys) {
-    return WithLongKey(keys, [&](const auto& k) { return TableClass::Delete(k); });
+  Variant Delete(const std::vector<Variant>& keys, std::vector<Variant>* used = nullptr) {
+    return WithLongKey(keys, [&](const auto& k) { return TableClass::Delete(k, used); });
   }
 
  private:
