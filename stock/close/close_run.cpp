@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "codes/row_writer.h"
+#include "codes/detached.h"
 #include "codes/stock_codes.h"
 #include "contract/date_literal.h"
 #include "erp/data/recordset.h"
@@ -31,14 +32,6 @@ std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToStr
 int32_t Whole(const Variant& v) { return v.IsNull() ? 0 : v.ToLong(); }
 // A sum over lines without quantities counts nothing.
 double Sum(const Variant& v) { return v.IsNull() ? 0.0 : v.ToDouble(); }
-
-std::shared_ptr<data::Recordset> Detached(contract::BusinessObject::Op& op, const std::string& sql) {
-  auto rs = std::make_shared<data::Recordset>();
-  rs->SetCursorLocation(data::adUseClient);
-  rs->Open(Variant(sql), Variant(op.cn), data::adOpenStatic, data::adLockReadOnly, -1);
-  rs->SetActiveConnection(nullptr);
-  return rs;
-}
 
 using PartSum = CStockClose::PartSum;
 

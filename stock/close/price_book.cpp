@@ -7,19 +7,12 @@
 #include <memory>
 
 #include "close/stock_close.h"
+#include "codes/detached.h"
 #include "erp/data/recordset.h"
 #include "erp/error.h"
 
 namespace erp::hodrin {
 namespace {
-
-std::shared_ptr<data::Recordset> Detached(contract::BusinessObject::Op& op, const std::string& sql) {
-  auto rs = std::make_shared<data::Recordset>();
-  rs->SetCursorLocation(data::adUseClient);
-  rs->Open(Variant(sql), Variant(op.cn), data::adOpenStatic, data::adLockReadOnly, -1);
-  rs->SetActiveConnection(nullptr);
-  return rs;
-}
 
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 bool HasCurrency(const Variant& c) { return !c.IsNull() && !c.ToString().empty(); }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "codes/row_writer.h"
+#include "codes/detached.h"
 #include "codes/stock_codes.h"
 #include "contract/date_literal.h"
 #include "contract/mdlcmg.h"
@@ -25,14 +26,6 @@ namespace erp::hodrin {
 using contract::Fill;
 
 namespace {
-
-std::shared_ptr<data::Recordset> Detached(contract::BusinessObject::Op& op, const std::string& sql) {
-  auto rs = std::make_shared<data::Recordset>();
-  rs->SetCursorLocation(data::adUseClient);
-  rs->Open(Variant(sql), Variant(op.cn), data::adOpenStatic, data::adLockReadOnly, -1);
-  rs->SetActiveConnection(nullptr);
-  return rs;
-}
 
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 
