@@ -7,7 +7,7 @@
 // approval of a count of every part of one department against the time of
 // reading that department's two grouped sums once.
 // The count has one part in ten differing from the book.
-//   close_bench [parts ...]     (default 5000 10000; history 0 and 12 for the last)
+//   close_bench [--pg-only] [parts ...]   (default 5000 10000; history 0 and 12 for the last)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -167,6 +167,9 @@ void Run(const Database& db, const std::vector<Shape>& shapes) {
   for (const Shape& s : shapes) {
     auto g0 = Clock::now();
     Generate(*cn, s);
+    // A database in use has its planner statistics; a freshly loaded one
+    // gets them here.
+    if (db.pg) cn->Execute("ANALYZE");
     const double gen = Seconds(g0, Clock::now());
     long rows = 0;
     const double t_read = Best(3, [&] { return TRead(*cn, rows); });
@@ -255,14 +258,20 @@ void Run(const Database& db, const std::vector<Shape>& shapes) {
 int main(int argc, char** argv) {
   std::vector<Shape> shapes;
   std::vector<int> parts;
-  for (int i = 1; i < argc; ++i) parts.push_back(std::atoi(argv[i]));
+  bool pg_only = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--pg-only") pg_only = true;
+    else parts.push_back(std::atoi(argv[i]));
+  }
   if (parts.empty()) parts = {5000, 10000};
   for (int p : parts) shapes.push_back({p, 0});
   shapes.push_back({parts.back(), 12});
   try {
-    Database lite = erp::bench::SqliteBenchDatabase("close");
-    Run(lite, shapes);
-    erp::bench::DropBenchDatabase(lite);
+    if (!pg_only) {
+      Database lite = erp::bench::SqliteBenchDatabase("close");
+      Run(lite, shapes);
+      erp::bench::DropBenchDatabase(lite);
+    }
     if (erp::test::PgServerConninfo()) {
       Database pg = erp::bench::PostgresBenchDatabase("close");
       Run(pg, shapes);

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "codes/row_writer.h"
+#include "codes/detached.h"
 #include "codes/stock_codes.h"
 #include "contract/date_literal.h"
 #include "erp/data/recordset.h"
@@ -30,14 +32,6 @@ std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToStr
 int32_t Whole(const Variant& v) { return v.IsNull() ? 0 : v.ToLong(); }
 // A sum over lines without quantities counts nothing.
 double Sum(const Variant& v) { return v.IsNull() ? 0.0 : v.ToDouble(); }
-
-std::shared_ptr<data::Recordset> Detached(contract::BusinessObject::Op& op, const std::string& sql) {
-  auto rs = std::make_shared<data::Recordset>();
-  rs->SetCursorLocation(data::adUseClient);
-  rs->Open(Variant(sql), Variant(op.cn), data::adOpenStatic, data::adLockReadOnly, -1);
-  rs->SetActiveConnection(nullptr);
-  return rs;
-}
 
 using PartSum = CStockClose::PartSum;
 
@@ -89,32 +83,6 @@ std::map<std::string, CStockClose::DepartmentSums> AllDepartmentSums(contract::B
   return out;  // std::map keeps the parts in character-code order
 }
 
-// The balance lines of one transaction, written a few hundred rows per
-// statement: each row's values are those of the single-row statement, and
-// one row alone is that statement. A balance has a line per part, and one
-// statement per line made the run's time that of its round trips.
-class LineWriter {
- public:
-  LineWriter(CStockClose& bo, CStockClose::Op& op, std::string head, std::string values_word)
-      : bo_(bo), op_(op), head_(std::move(head)), values_(" " + std::move(values_word) + "(") {}
-  void Add(const std::string& values) {
-    sql_ += (rows_ ? ",(" : values_) + values + ")";
-    if (++rows_ == kRows) Flush();
-  }
-  void Flush() {
-    if (rows_) bo_.Execute(op_, head_ + sql_);
-    sql_.clear();
-    rows_ = 0;
-  }
-
- private:
-  static constexpr int kRows = 200;
-  CStockClose& bo_;
-  CStockClose::Op& op_;
-  std::string head_, values_, sql_;
-  int rows_ = 0;
-};
-
 const char* const kSumHead =
     "Select STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT Inner Join STKTRANHD On "
     "STKTRANDT.TRANNO=STKTRANHD.TRANNO ";
@@ -142,7 +110,7 @@ void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const s
   Execute(op, "Insert Into STKTRANHD(TRANNO,TRANTYPE,STATUSSN,TRANDT,DEPTNOFR,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) Values(" +
                   vb::Quote(key) + ",'STK027CLOSE',0," + next_dt + "," + vb::Quote(department) + ",''," + user + "," +
                   today_dt + "," + user + "," + today_dt + ")");
-  LineWriter lines(*this, op, "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,EDITDT)",
+  RowWriter lines(*this, op, "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,EDITDT)",
                    "Values");
   auto line = [&](const std::string& part, double qty) {
     lines.Add(vb::Quote(key) + ",'',0," + vb::Quote(part) + "," + vb::FormatDouble(qty) + ", 0 ," + user + "," +
@@ -201,7 +169,7 @@ void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::strin
   // Average and last prices of every part, read once for the period.
   const bool any_last = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.price_type == 1; });
   const PriceBook prices(*this, op, close_literal, prev_close_dt, any_last);
-  LineWriter lines(*this, op, "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT)",
+  RowWriter lines(*this, op, "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT)",
                    "VALUES");
   for (const Row& r : rows) {
     double cost;

@@ -7,19 +7,12 @@
 #include <memory>
 
 #include "close/stock_close.h"
+#include "codes/detached.h"
 #include "erp/data/recordset.h"
 #include "erp/error.h"
 
 namespace erp::hodrin {
 namespace {
-
-std::shared_ptr<data::Recordset> Detached(contract::BusinessObject::Op& op, const std::string& sql) {
-  auto rs = std::make_shared<data::Recordset>();
-  rs->SetCursorLocation(data::adUseClient);
-  rs->Open(Variant(sql), Variant(op.cn), data::adOpenStatic, data::adLockReadOnly, -1);
-  rs->SetActiveConnection(nullptr);
-  return rs;
-}
 
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 bool HasCurrency(const Variant& c) { return !c.IsNull() && !c.ToString().empty(); }
@@ -71,19 +64,29 @@ PriceBook::PriceBook(contract::BusinessObject& bo, contract::BusinessObject::Op&
     if (!q.IsNull()) it->qty += q.ToDouble(), it->has_qty = true;
     if (!a.IsNull()) it->amount += a.ToDouble(), it->has_amount = true;
   };
-  // The period's priced lines, read once: summed per part and purchase
-  // order for the averages, listed per part for the last prices. The
-  // previous close's valued lines join their part's group of no order.
+  // The period's priced lines: summed per type, part and purchase order
+  // for the averages (the two price types of one order then add up in
+  // memory), and listed line by line for the parts costed by their last
+  // price. The previous close's valued lines join their part's group of no
+  // order.
   {
-    auto rs = Detached(op, std::string("SELECT STKTRANHD.TRANTYPE,STKTRANHD.TRANDT,POHD.PONO,POHD.SHIPDT,"
-                                       "STKTRANDT.PARTNO,POHD.CURRENCYNM,STKTRANDT.QTY,STKTRANDT.UPRICE,"
-                                       "STKTRANDT.QTY*STKTRANDT.UPRICE AS TPRICE") +
-                               kFrom + period);
-    for (; !rs->EOF(); rs->MoveNext()) {
-      if (!priced_type(*rs)) continue;
-      add(*rs);
-      if (with_last) last(*rs);
-    }
+    auto rs = Detached(op, std::string("SELECT STKTRANHD.TRANTYPE,POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,"
+                                       "POHD.CURRENCYNM,SUM(STKTRANDT.QTY) AS QTY,SUM(STKTRANDT.QTY*STKTRANDT.UPRICE) "
+                                       "AS TPRICE") +
+                               kFrom + period +
+                               " GROUP BY STKTRANHD.TRANTYPE,POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,POHD.CURRENCYNM");
+    for (; !rs->EOF(); rs->MoveNext())
+      if (priced_type(*rs)) add(*rs);
+    rs->Close();
+  }
+  if (with_last) {
+    auto rs = Detached(op, "SELECT STKTRANHD.TRANTYPE,STKTRANHD.TRANDT,STKTRANDT.PARTNO,POHD.CURRENCYNM,"
+                           "STKTRANDT.UPRICE FROM ((STKTRANDT Inner Join STKTRANHD On "
+                           "STKTRANDT.TRANNO=STKTRANHD.TRANNO) LEFT JOIN POHD ON STKTRANDT.REFERENCE=POHD.PONO) Inner "
+                           "Join PARTS On STKTRANDT.PARTNO=PARTS.PARTNO " +
+                               period + " AND PARTS.PRICETYPESN=1");
+    for (; !rs->EOF(); rs->MoveNext())
+      if (priced_type(*rs)) last(*rs);
     rs->Close();
   }
   {

@@ -11,6 +11,8 @@
 #include <map>
 #include <memory>
 
+#include "codes/row_writer.h"
+#include "codes/detached.h"
 #include "codes/stock_codes.h"
 #include "contract/date_literal.h"
 #include "contract/mdlcmg.h"
@@ -24,14 +26,6 @@ namespace erp::hodrin {
 using contract::Fill;
 
 namespace {
-
-std::shared_ptr<data::Recordset> Detached(contract::BusinessObject::Op& op, const std::string& sql) {
-  auto rs = std::make_shared<data::Recordset>();
-  rs->SetCursorLocation(data::adUseClient);
-  rs->Open(Variant(sql), Variant(op.cn), data::adOpenStatic, data::adLockReadOnly, -1);
-  rs->SetActiveConnection(nullptr);
-  return rs;
-}
 
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 
@@ -87,6 +81,8 @@ void PostCountDifferences(contract::BusinessObject& bo, contract::BusinessObject
   std::string tranno;
 
   op.cn->BeginTrans();
+  RowWriter posted(bo, op, "Insert Into STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,MONO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT)",
+                   "Values");
   for (; !lines->EOF(); lines->MoveNext()) {
     const Variant counted = lines->Field("QTY").Value();
     if (counted.IsNull()) continue;
@@ -118,12 +114,11 @@ void PostCountDifferences(contract::BusinessObject& bo, contract::BusinessObject
                          notes + ",'SYSTEM'," + now + ",'SYSTEM'," + now + ")");
     }
     const Variant uprice = lines->Field("UPRICE").Value();
-    bo.Execute(op, "Insert Into STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,MONO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) "
-                   "Values(" +
-                       vb::Quote(tranno) + "," + c + ",0," + vb::Quote(part) + ",''," + vb::FormatDouble(qty - book) +
-                       "," + vb::FormatDouble(uprice.IsNull() ? 0.0 : uprice.ToDouble()) + "," + notes +
-                       ",'SYSTEM'," + today + ",'SYSTEM'," + today + ")");
+    posted.Add(vb::Quote(tranno) + "," + c + ",0," + vb::Quote(part) + ",''," + vb::FormatDouble(qty - book) + "," +
+               vb::FormatDouble(uprice.IsNull() ? 0.0 : uprice.ToDouble()) + "," + notes + ",'SYSTEM'," + today +
+               ",'SYSTEM'," + today);
   }
+  posted.Flush();
   lines->Close();
   op.cn->CommitTrans();
 }

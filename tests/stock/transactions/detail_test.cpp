@@ -180,6 +180,28 @@ TEST_P(DetailTest, AFailedInsertRtnMovesNothing) {
   }
 }
 
+TEST_P(DetailTest, AFailedMoveUndoesTheMovesBeforeIt) {
+  Line("R1", "PO1", 1, "P1", -1, 0, "L1");
+  Line("R1", "PO1", 2, "P2", -1, 0, "L2");
+  Line("R1", "PO1", 3, "P3", -1, 0, "L3");
+  // Line 3 moves to 4, then line 2 cannot take 3: another return holds P2 there.
+  Line("R9", "PO1", 3, "P2", -1, 0, "other");
+  Sql("Create Unique Index STKTRANDT_SN_PART On STKTRANDT (SN, PARTNO)");
+  auto o = MakeStock("CTranDetail");
+  data::StatementRecorder rec;
+  Variant r = Call(o, "InsertRTN", {Variant("R1"), Variant(1), Variant(Names({"TRANNO", "SN", "PARTNO"})),
+                                    Variant(Values({Variant("R1"), Variant(1), Variant("P9")}))});
+  EXPECT_EQ(r.ToDouble(), 0);
+  EXPECT_NE(Err(o), 0);
+  auto s = rec.statements();
+  ASSERT_GE(s.size(), 2u);
+  EXPECT_EQ(s[s.size() - 2].sql, "UPDATE STKTRANDT SET SN=4 Where TRANNO='R1' AND SN=3");
+  EXPECT_TRUE(s[s.size() - 2].ok);
+  EXPECT_EQ(s.back().sql, "UPDATE STKTRANDT SET SN=3 Where TRANNO='R1' AND SN=2");
+  EXPECT_FALSE(s.back().ok);
+  EXPECT_EQ(Positions("R1"), "1:L1 2:L2 3:L3");
+}
+
 TEST_P(DetailTest, ReceivedCheckWithAndWithoutSupplier) {
   Sql("Insert Into SUPPLIERS (SUPPLIERNO) Values ('SUP1')");
   Head("RCV", "STK010POREV", "2026/01/03", "D1", "SUP1", 0);  // any status counts

@@ -1,0 +1,40 @@
+// Rows that an operation generates, written up to 1,000 per statement:
+// each row's values are those of the single-row statement, and a single row
+// is that statement exactly. Generated balances and postings have a line per
+// part; one statement per line made their time that of the round trips.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "contract/business_object.h"
+
+namespace erp::hodrin {
+
+class RowWriter {
+ public:
+  // `head` is the statement up to its column list; `values_word` "Values"
+  // or "VALUES" as the statement spells it.
+  RowWriter(contract::BusinessObject& bo, contract::BusinessObject::Op& op, std::string head, std::string values_word)
+      : bo_(bo), op_(op), head_(std::move(head)), values_(" " + std::move(values_word) + "(") {}
+  ~RowWriter() = default;
+  void Add(const std::string& values) {
+    sql_ += (rows_ ? ",(" : values_) + values + ")";
+    if (++rows_ == kRows) Flush();
+  }
+  // Writes the rows added so far; call before anything reads them.
+  void Flush() {
+    if (rows_) bo_.Execute(op_, head_ + sql_);
+    sql_.clear();
+    rows_ = 0;
+  }
+
+ private:
+  static constexpr int kRows = 1000;
+  contract::BusinessObject& bo_;
+  contract::BusinessObject::Op& op_;
+  std::string head_, values_, sql_;
+  int rows_ = 0;
+};
+
+}  // namespace erp::hodrin
