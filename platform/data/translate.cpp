@@ -367,6 +367,11 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
     return dates->IsDateColumn(c.table, c.column);
   };
 
+  // A trigger's body holds statements of its own, each ended by ';'; the
+  // engine still refuses text after the trigger's END.
+  const size_t second = NextSolid(t, first);
+  const bool trigger = Is(t[first], "CREATE") && second != std::string::npos && Is(t[second], "TRIGGER");
+
   std::vector<Paren> parens;
   bool after_values = false;  // at depth 0, since VALUES
   bool ended = false;         // a ';' ended the statement
@@ -382,7 +387,7 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
           return i + 1 < t.size() && (t[i + 1].kind == SqlToken::Word || t[i + 1].kind == SqlToken::Number);
         };
         if (c == ';') {
-          ended = true;
+          ended = !trigger;
         } else if (c == '?' || c == '$' || c == '#' || ((c == '@' || c == ':') && next_is_name())) {
           // A parameter marker that nobody binds would run as Null on SQLite;
           // '$' also opens PostgreSQL's dollar quotes.
@@ -411,16 +416,9 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
       }
       case SqlToken::BracketName: {
         std::string_view name = tok.text.substr(1, tok.text.size() - 2);
-        if (PlainIdentifier(name)) {
-          e.Set(i, std::string(name));
-        } else {
-          std::string quoted = "\"";
-          for (char ch : name) {
-            quoted += ch;
-            if (ch == '"') quoted += '"';  // a quote inside the name stays inside it
-          }
-          e.Set(i, quoted + "\"");
-        }
+        // A quote inside would end PostgreSQL's quoted name early.
+        if (name.find('"') != std::string_view::npos) SyntaxError("A [name] may not hold a double quote");
+        e.Set(i, PlainIdentifier(name) ? std::string(name) : "\"" + std::string(name) + "\"");
         break;
       }
       case SqlToken::DateLiteral:
