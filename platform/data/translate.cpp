@@ -4,6 +4,7 @@
 // character, blanks included, as written.
 #include <cctype>
 #include <map>
+#include <unordered_map>
 
 #include "erp/data/translate.h"
 #include "erp/error.h"
@@ -47,33 +48,34 @@ size_t PrevSolid(const std::vector<SqlToken>& t, size_t i) {
 // a token (index t.size() for the end); Join puts the statement back
 // together. Most statements need no change and cost no copy per token.
 struct Edit {
-  explicit Edit(std::vector<SqlToken> toks)
-      : t(std::move(toks)), out(t.size()), changed(t.size(), 0), before(t.size() + 1) {}
+  explicit Edit(std::vector<SqlToken> toks) : t(std::move(toks)), changed(t.size() + 1, 0) {}
   void Set(size_t i, std::string s) {
     out[i] = std::move(s);
-    changed[i] = 1;
+    changed[i] |= 1;
     any = true;
   }
   void Insert(size_t i, const std::string& s) {
     before[i] += s;
+    changed[i] |= 2;
     any = true;
   }
   std::string Join(std::string_view original) const {
     if (!any) return std::string(original);
     std::string s;
     s.reserve(original.size() + 16);
-    for (size_t i = 0; i < t.size(); ++i) {
-      s += before[i];
-      if (changed[i]) s += out[i];
+    for (size_t i = 0; i <= t.size(); ++i) {
+      if (changed[i] & 2) s += before.at(i);
+      if (i == t.size()) break;
+      if (changed[i] & 1) s += out.at(i);
       else s += t[i].text;
     }
-    s += before[t.size()];
     return s;
   }
   std::vector<SqlToken> t;
-  std::vector<std::string> out;
-  std::vector<char> changed;
-  std::vector<std::string> before;
+  // Few tokens change: their new texts are kept by index.
+  std::unordered_map<size_t, std::string> out;
+  std::unordered_map<size_t, std::string> before;
+  std::vector<char> changed;  // 1: replaced, 2: text inserted before
   bool any = false;
 };
 

@@ -180,6 +180,19 @@ TEST_P(Hostile, LoginsDifferingOnlyInCaseCannotBothExist) {
   EXPECT_EQ(Count("USERALL", "USERID='admin'"), 1);
 }
 
+TEST_P(Hostile, LongListsAndLongRunsOfSemicolonsGetOneAnswerOnBothEngines) {
+  // 500,000 texts: each engine reads the list as written, no marker is made.
+  std::string list;
+  for (int i = 0; i < 500000; ++i) list += (i ? ",'Q" : "'Q") + std::to_string(i) + "'";
+  EXPECT_EQ(Scalar("Select Count(*) From PARTS Where PARTNO In (" + list + ",'P2')").ToLong(), 1);
+  EXPECT_EQ(Scalar("Select Count(*) From PARTS Where PARTNO Not In (" + list + ")").ToLong(), 2);
+  // Trailing semicolons end the statement; text after them is a second one.
+  const std::string semicolons(400000, ';');
+  EXPECT_EQ(ErrorOf("Select Count(*) From PARTS" + semicolons), 0);
+  EXPECT_EQ(ErrorOf("Select Count(*) From PARTS" + semicolons + " Delete From PARTS"), kDbSyntax);
+  EXPECT_EQ(Count("PARTS"), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, Hostile, test::Backends(), test::BackendName);
 
 }  // namespace
