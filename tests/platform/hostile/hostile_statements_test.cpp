@@ -6,6 +6,7 @@
 #include <string>
 
 #include "business_db.h"
+#include "erp/data/backend.h"
 #include "erp/error.h"
 
 namespace {
@@ -167,10 +168,46 @@ TEST_P(Hostile, ASessionSettingDoesNotOutliveItsStatement) {
     }
     other.Close();
   }
+  // Nor does a search path set by a statement: the next user of the
+  // session still finds the tables.
+  {
+    data::Connection other;
+    other.Open(cs_);
+    try {
+      other.Execute("SET search_path = pg_catalog");
+    } catch (const RuntimeError&) {
+    }
+    other.Close();
+    data::Connection next;
+    next.Open(cs_);
+    EXPECT_EQ(next.Execute("Select Count(*) From PARTS")->Field(0).Value().ToLong(), 2);
+    next.Close();
+  }
   auto currency = Make("Kernwal.CCurrency");
   Args a{Variant(key), Variant(Collection::New()), Variant(Collection::New())};
   currency->Call("Read", a);
   EXPECT_EQ(Parts(), before);
+}
+
+TEST_P(Hostile, TheEngineItselfRunsOneStatementPerText) {
+  // Past the translation, straight to a session of the backend: the engine
+  // refuses a text with a second statement, in a transaction and out of one.
+  const auto cs = data::ConnectionString::Parse(cs_);
+  data::Backend& backend = data::FindBackend(cs);
+  std::shared_ptr<data::Session> s = backend.Acquire(cs);
+  const std::string before = Parts();
+  for (bool in_transaction : {false, true}) {
+    SCOPED_TRACE(in_transaction ? "in a transaction" : "outside a transaction");
+    if (in_transaction) s->BeginLevel();
+    for (const char* sql : {"Select 1; Delete From PARTS", "Select 1 ; Delete From PARTS; --"}) {
+      EXPECT_THROW(s->Run(sql), RuntimeError) << sql;
+    }
+    // The transaction goes on after the refusal.
+    EXPECT_EQ(s->Run("Select Count(*) From PARTS").rows.at(0).at(0).ToLong(), 2);
+    if (in_transaction) s->CommitLevel(1);
+    EXPECT_EQ(Parts(), before);
+  }
+  backend.Release(std::move(s));
 }
 
 TEST_P(Hostile, LoginsDifferingOnlyInCaseCannotBothExist) {
