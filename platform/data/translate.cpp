@@ -390,9 +390,11 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
         };
         if (c == ';') {
           ended = !trigger;
-        } else if (c == '?' || c == '$' || c == '#' || ((c == '@' || c == ':') && next_is_name())) {
+        } else if (c == '?' || c == '$' || c == '#' || c == '`' || (c == '@' && next_is_name()) ||
+                   (c == ':' && next_is_name() && !(i > 0 && IsPunct(t[i - 1], ':')))) {
           // A parameter marker that nobody binds would run as Null on SQLite;
-          // '$' also opens PostgreSQL's dollar quotes.
+          // '$' also opens PostgreSQL's dollar quotes, '`' SQLite's quoted
+          // names (either would end a literal where this tokenizer sees none).
           SyntaxError("The statement holds a parameter marker or an unknown character ('" + std::string(tok.text) +
                       "'); values are written as literals");
         } else if (c == '(') {

@@ -51,6 +51,7 @@ TEST_P(Hostile, StatementsThatMustBeRefusedChangeNothing) {
       "Select $a$'$a$; DELETE FROM PARTS; --'",
       "Select $$ ; DELETE FROM PARTS; --$$",
       "Select 1 /* /* */ ' */ ; DELETE FROM PARTS; -- '",
+      "Select 1 AS `x'`; DELETE FROM PARTS; --'",
       "Select 1; Delete From PARTS",
       "Update PARTS Set PARTNM='x';;Delete From PARTS",
       // A NUL cuts the text short for the engine.
