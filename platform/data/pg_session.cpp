@@ -196,7 +196,8 @@ std::vector<DeclaredColumn> PgSession::ReadColumns() {
                         "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
                         "JOIN pg_type t ON t.oid = a.atttypid JOIN pg_namespace n ON n.oid = c.relnamespace "
                         "WHERE c.relkind IN ('r','v','m','p','f') AND a.attnum > 0 AND NOT a.attisdropped "
-                        "AND n.nspname NOT IN ('pg_catalog','information_schema') AND pg_table_is_visible(c.oid)",
+                        "AND n.nspname NOT IN ('pg_catalog','information_schema') AND pg_table_is_visible(c.oid) "
+                        "ORDER BY c.oid, a.attnum",
                         0, nullptr, nullptr, nullptr, nullptr, 0));
   if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return out;
   for (int i = 0; i < PQntuples(r.get()); ++i)

@@ -263,7 +263,7 @@ class SqliteSession : public Session {
     sqlite3_stmt* st = nullptr;
     const char* sql =
         "SELECT m.name, p.name, p.type FROM sqlite_schema m, pragma_table_info(m.name) p "
-        "WHERE m.type IN ('table','view')";
+        "WHERE m.type IN ('table','view') ORDER BY m.name, p.cid";
     if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return out;
     while (sqlite3_step(st) == SQLITE_ROW) {
       auto text = [&](int c) {

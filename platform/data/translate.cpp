@@ -347,12 +347,14 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
   // INSERT INTO t (c1, c2, ...): the columns the VALUES are assigned to.
   std::string_view insert_table;
   std::vector<ColumnRef> insert_columns;
+  bool insert_by_position = false;  // INSERT INTO t VALUES (...): the table's columns in their order
   if (Is(t[first], "INSERT")) {
     size_t k = NextSolid(t, first);
     if (k != std::string::npos && Is(t[k], "INTO")) k = NextSolid(t, k);
     if (k != std::string::npos && NameToken(t[k])) {
       insert_table = NameOf(t[k]);
       size_t open = NextSolid(t, k);
+      insert_by_position = open != std::string::npos && Is(t[open], "VALUES");
       if (open != std::string::npos && IsPunct(t[open], '(')) {
         for (size_t c = NextSolid(t, open); c != std::string::npos && !IsPunct(t[c], ')'); c = NextSolid(t, c)) {
           if (IsPunct(t[c], ',')) continue;
@@ -407,7 +409,7 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
             if (k != std::string::npos && Is(t[k], "NOT")) k = PrevSolid(t, k);
             p.kind = Paren::InList;
             p.column = ColumnEndingAt(t, k);
-          } else if (parens.empty() && after_values && !insert_columns.empty()) {
+          } else if (parens.empty() && after_values && (!insert_columns.empty() || insert_by_position)) {
             p.kind = Paren::Values;
           }
           parens.push_back(p);
@@ -448,6 +450,9 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
             date = p.is_date == 1;
           } else if (p.kind == Paren::Values && p.index < insert_columns.size()) {
             date = is_date(insert_columns[p.index]);
+          } else if (p.kind == Paren::Values && insert_by_position && dates) {
+            if (consulted) *consulted = true;
+            date = dates->IsDateColumnAt(insert_table, p.index);
           }
         }
         if (!date) date = is_date(ComparedColumn(t, i));

@@ -8,9 +8,11 @@ namespace erp::data {
 void CatalogDates::Reload() {
   tables_.clear();
   any_.clear();
+  positions_.clear();
   for (const DeclaredColumn& c : load_()) {
     std::string table = vb::UCase(c.table), column = vb::UCase(c.column);
     tables_[table][column] = c.date;
+    positions_[table].push_back(c.date);
     bool& any = any_[column];
     any = any || c.date;
   }
@@ -38,6 +40,17 @@ bool CatalogDates::IsDateColumn(std::string_view table, std::string_view column)
     answer = Lookup(t, c);
   }
   return answer == 1;
+}
+
+bool CatalogDates::IsDateColumnAt(std::string_view table, size_t position) {
+  const std::string t = vb::UCase(table);
+  if (!loaded_) Reload();
+  auto it = positions_.find(t);
+  if (it == positions_.end() && (!changed_ || changed_())) {
+    Reload();
+    it = positions_.find(t);
+  }
+  return it != positions_.end() && position < it->second.size() && it->second[position];
 }
 
 }  // namespace erp::data

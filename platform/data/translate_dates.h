@@ -12,6 +12,7 @@
 
 namespace erp::data {
 
+// In the order of the table's columns.
 struct DeclaredColumn {
   std::string table, column;  // as the catalog names them
   bool date = false;
@@ -26,6 +27,7 @@ class CatalogDates final : public DateColumns {
       : load_(std::move(load)), changed_(std::move(changed)) {}
 
   bool IsDateColumn(std::string_view table, std::string_view column) override;
+  bool IsDateColumnAt(std::string_view table, size_t position) override;
 
  private:
   // 1 date, 0 not, -1 not known (another table's column of that name).
@@ -37,6 +39,7 @@ class CatalogDates final : public DateColumns {
   bool loaded_ = false;
   std::unordered_map<std::string, std::unordered_map<std::string, bool>> tables_;  // upper-case names
   std::unordered_map<std::string, bool> any_;  // a column of that name is a date in some table
+  std::unordered_map<std::string, std::vector<bool>> positions_;  // by table: each column's answer, in order
 };
 
 }  // namespace erp::data

@@ -124,6 +124,9 @@ TEST_P(Hostile, TextsThatReadAsDatesStayText) {
   EXPECT_EQ(Count("PARTS", "YEAR(EDITDT)=YEAR('1/2/2024')"), 2);
   Sql("Insert Into PARTS (PARTNO, PARTNM, EDITDT) Values ('D1', '2024.1.5', '2024.1.5')");
   EXPECT_EQ(Rows("Select PARTNM From PARTS Where EDITDT='2024/01/05' Order By PARTNO"), "2024.1.5\nfirst\n");
+  // Without a column list the values go to the table's columns in order.
+  Sql("Insert Into CURRENCYS Values ('2024-1-5', 'u1', '2024-1-5', 'u1', '1/2/2024')");
+  EXPECT_EQ(Count("CURRENCYS", "CURRENCYNM='2024-1-5' And ADDDT=#2024/01/05# And EDITDT=#2024/01/02#"), 1);
 }
 
 TEST_P(Hostile, PartsWhoseNumbersReadAsDatesThroughTheBusinessObject) {
