@@ -53,6 +53,7 @@ class PgSession final : public Session {
   // extended protocol, which runs one statement per query text.
   std::vector<std::vector<PGresult*>> Pipeline(const std::vector<const char*>& statements);
   std::vector<DeclaredColumn> ReadColumns();
+  void EndCopy(ExecStatusType status);
 
   PGconn* conn_;
   std::shared_ptr<Catalog> catalog_;

@@ -343,6 +343,9 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
         return true;
       }()))
     SyntaxError("The statement is empty");
+  // COPY would hand the connection over to a data stream that no caller
+  // feeds or reads.
+  if (Is(t[first], "COPY")) SyntaxError("COPY statements are not accepted; rows are written with INSERT");
 
   // INSERT INTO t (c1, c2, ...): the columns the VALUES are assigned to.
   std::string_view insert_table;

@@ -73,6 +73,9 @@ TEST_P(Hostile, StatementsThatMustBeRefusedChangeNothing) {
       "/* nothing */",
       ";",
       "Select Top 1.5 * From PARTS",
+      // A data stream nobody feeds.
+      "COPY PARTS FROM STDIN",
+      "/* */ Copy PARTS To STDOUT",
   };
   const std::string before = Parts();
   for (const std::string& sql : cases) {
@@ -203,10 +206,11 @@ TEST_P(Hostile, TheEngineItselfRunsOneStatementPerText) {
   for (bool in_transaction : {false, true}) {
     SCOPED_TRACE(in_transaction ? "in a transaction" : "outside a transaction");
     if (in_transaction) s->BeginLevel();
-    for (const char* sql : {"Select 1; Delete From PARTS", "Select 1 ; Delete From PARTS; --"}) {
+    for (const char* sql : {"Select 1; Delete From PARTS", "Select 1 ; Delete From PARTS; --",
+                            "COPY PARTS FROM STDIN", "COPY PARTS TO STDOUT"}) {
       EXPECT_THROW(s->Run(sql), RuntimeError) << sql;
     }
-    // The transaction goes on after the refusal.
+    // The session answers again, and a transaction goes on after the refusal.
     EXPECT_EQ(s->Run("Select Count(*) From PARTS").rows.at(0).at(0).ToLong(), 2);
     if (in_transaction) s->CommitLevel(1);
     EXPECT_EQ(Parts(), before);
