@@ -319,6 +319,7 @@ bool PgSession::Reset() {
     timeout_ = -1;
   }
   ForgetLevels();
+  dates_.ForgetMisses();
   return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
 }
 

@@ -130,6 +130,10 @@ TEST_P(Hostile, TextsThatReadAsDatesStayText) {
   // Without a column list the values go to the table's columns in order.
   Sql("Insert Into CURRENCYS Values ('2024-1-5', 'u1', '2024-1-5', 'u1', '1/2/2024')");
   EXPECT_EQ(Count("CURRENCYS", "CURRENCYNM='2024-1-5' And ADDDT=#2024/01/05# And EDITDT=#2024/01/02#"), 1);
+  // A table made after the catalog was read is read too.
+  CreateTables({"CURATE"});
+  Sql("Insert Into CURATE (CURRENCYNM, INUREDT) Values ('X', '1/2/2024')");
+  EXPECT_EQ(Count("CURATE", "INUREDT=#2024/01/02#"), 1);
 }
 
 TEST_P(Hostile, PartsWhoseNumbersReadAsDatesThroughTheBusinessObject) {
