@@ -227,6 +227,18 @@ ResultSet PgSession::Run(const std::string& sql) {
   return ToResultSet(conn_, stmt, *catalog_);
 }
 
+void PgSession::LockUntilEnd(std::string_view key) {
+  if (!InTransaction()) Raise(kDbOther, "A lock until the transaction ends needs an open transaction");
+  std::string literal = "'";
+  for (char c : key) {
+    if (c == '\0') Raise(kDbSyntax, "A lock key may not hold a NUL character");
+    literal += c;
+    if (c == '\'') literal += '\'';
+  }
+  literal += "'";
+  Run("SELECT 1 FROM (SELECT pg_advisory_xact_lock(hashtextextended(" + literal + ", 0))) AS erp_lock");
+}
+
 std::vector<DeclaredColumn> PgSession::ReadColumns() {
   std::vector<DeclaredColumn> out;
   // Outside a pipeline and without the pending BEGIN: a read of the

@@ -31,6 +31,8 @@ class PgSession final : public Session {
   void ReleaseSavepoint(const std::string& name) override;
   void RollbackToSavepoint(const std::string& name) override;
   void SetCommandTimeout(int32_t seconds) override;
+  // A transaction-scoped advisory lock of the key's 64-bit hash.
+  void LockUntilEnd(std::string_view key) override;
 
   // Makes the session fit for its next user: rolls back whatever was left
   // open, and puts back every setting a statement may have changed (a

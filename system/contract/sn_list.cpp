@@ -55,17 +55,11 @@ void SnList::Serialize(const std::string& owner) {
   // SQLite gives a transaction the database's write lock at its start, so
   // writers of a list follow one another. On PostgreSQL each would read the
   // lines as they stand and renumber them over the other's: the lock of
-  // this list (its statements and owner key, as the key column compares
-  // them) makes the next writer wait until the first commits, and then see
-  // its lines. The lock ends with the transaction.
-  if (!Serialized()) return;
-  // FNV-1a of the renumbering statement: the same number in every build, so
-  // that every program writing the list takes the same lock.
-  uint32_t hash = 2166136261u;
-  for (unsigned char c : def_.renumber) hash = (hash ^ c) * 16777619u;
-  const int32_t list = static_cast<int32_t>(hash & 0x7fffffff);
-  bo_.Execute(op_, Fill("Select pg_advisory_xact_lock(" + std::to_string(list) + ", hashtext(upper('{0}')))",
-                        {Variant(owner)}));
+  // this list (its renumbering statement and owner key, without regard to
+  // case as the key column compares) makes the next writer wait until the
+  // first commits, and then see its lines. The lock ends with the
+  // transaction.
+  if (Serialized()) op_.cn->LockUntilEnd(def_.renumber + "|" + vb::UCase(owner));
 }
 
 void SnList::Run(const std::string& sql) {

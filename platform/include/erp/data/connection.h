@@ -53,6 +53,10 @@ class Connection : public Dispatchable<Connection> {
   // Translates and runs one statement; for Recordset.Open. Raises 3709 when closed.
   ResultSet Run(std::string_view sql);
 
+  // Inside a transaction: other connections that lock the same key wait
+  // until this transaction ends (see Session::LockUntilEnd).
+  void LockUntilEnd(std::string_view key) { session().LockUntilEnd(key); }
+
  private:
   Session& session() const;
 
