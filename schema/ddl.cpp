@@ -66,7 +66,30 @@ std::vector<std::string> CreateTableSql(const Table& t, Dialect d) {
   sql += "\n)";
   std::vector<std::string> out{sql};
   for (const auto& ix : t.indexes)
-    out.push_back("CREATE INDEX IF NOT EXISTS " + ix.name + " ON " + t.name + " (" + Joined(ix.columns) + ")");
+    out.push_back(std::string(ix.unique ? "CREATE UNIQUE INDEX" : "CREATE INDEX") + " IF NOT EXISTS " + ix.name +
+                  " ON " + t.name + " (" + Joined(ix.columns) + ")");
+  if (d == Dialect::SQLite) {
+    // SQLite keeps a text that does not read as a number in a number
+    // column; PostgreSQL rejects the statement. The triggers reject it
+    // here too. Their names carry the number of columns they check, so
+    // that a table with a column added gets a trigger that checks it.
+    std::vector<std::string> numbers;
+    std::string when;
+    for (const Column& c : t.columns)
+      if (c.type == ColType::Int || c.type == ColType::SmallInt || c.type == ColType::Double ||
+          c.type == ColType::Money) {
+        numbers.push_back(c.name);
+        when += std::string(when.empty() ? "" : " OR ") + "typeof(NEW." + c.name + ")='text'";
+      }
+    if (!numbers.empty()) {
+      const std::string name = t.name + "_NUMBERS" + std::to_string(numbers.size());
+      const std::string body = " WHEN " + when + " BEGIN SELECT RAISE(ABORT, 'the database rejects the statement: " +
+                               "a text that is no number in a number column of " + t.name + "'); END";
+      out.push_back("CREATE TRIGGER IF NOT EXISTS " + name + "_INSERT BEFORE INSERT ON " + t.name + body);
+      out.push_back("CREATE TRIGGER IF NOT EXISTS " + name + "_UPDATE BEFORE UPDATE OF " + Joined(numbers) + " ON " +
+                    t.name + body);
+    }
+  }
   return out;
 }
 

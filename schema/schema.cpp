@@ -158,8 +158,14 @@ class Parser {
     auto words = Words(s);
     if (words[0] == "table") return TableLine(words);
     if (words[0] == "index") return IndexLine(s, words);
+    if (words[0] == "unique" && words.size() > 1 && words[1] == "index") {
+      std::string_view rest = Trim(s.substr(static_cast<size_t>(words[1].data() - s.data())));
+      IndexLine(rest, Words(rest));
+      if (Table* t = FindTable(IndexTable(rest)); t && !t->indexes.empty()) t->indexes.back().unique = true;
+      return;
+    }
     if (words[0] == "row") return RowLine(s);
-    Fail("unknown statement '" + std::string(words[0]) + "' (expected table, index or row)");
+    Fail("unknown statement '" + std::string(words[0]) + "' (expected table, index, unique index or row)");
   }
 
   // A table's block ends at the next unindented statement or at the end.
@@ -200,6 +206,14 @@ class Parser {
       for (const auto& i : t.indexes)
         if (EqualNoCase(i.name, name)) return true;
     return false;
+  }
+
+  // The table an index line names, for the unique mark.
+  static std::string_view IndexTable(std::string_view s) {
+    size_t on = s.find(" on ");
+    if (on == std::string_view::npos) return {};
+    std::string_view target = Trim(s.substr(on + 4));
+    return Trim(target.substr(0, target.find('(')));
   }
 
   void IndexLine(std::string_view s, const std::vector<std::string_view>& words) {

@@ -22,6 +22,7 @@ struct Column {
 struct Index {
   std::string name, table;
   std::vector<std::string> columns;
+  bool unique = false;  // no two rows with equal values, as the database compares them
 };
 
 struct Table {

@@ -39,13 +39,31 @@ int32_t ErrorNumber(const char* sqlstate) {
   return kDbOther;
 }
 
+namespace {
+
+bool Holds(std::string_view sql, std::string_view w) {
+  for (size_t i = 0; i + w.size() <= sql.size(); ++i)
+    if (vb::IEquals(sql.substr(i, w.size()), w)) return true;
+  return false;
+}
+
+// A COPY statement: it would hand the connection to a data stream that no
+// caller feeds or reads (and ends a pipeline's connection).
+bool IsCopy(std::string_view sql) {
+  if (!Holds(sql, "copy")) return false;
+  try {
+    for (const SqlToken& tok : Tokenize(sql))
+      if (tok.kind != SqlToken::Blank) return tok.kind == SqlToken::Word && vb::IEquals(tok.text, "COPY");
+  } catch (...) {
+  }
+  return false;
+}
+
+}  // namespace
+
 bool MayChangeSettings(std::string_view sql) {
   // Most statements hold none of the words: no tokenizing for them.
-  auto holds = [&](std::string_view w) {
-    for (size_t i = 0; i + w.size() <= sql.size(); ++i)
-      if (vb::IEquals(sql.substr(i, w.size()), w)) return true;
-    return false;
-  };
+  auto holds = [&](std::string_view w) { return Holds(sql, w); };
   if (!holds("set") && !holds("discard") && !holds("load")) return false;
   std::vector<SqlToken> t;
   try {
@@ -112,7 +130,10 @@ std::vector<std::vector<PGresult*>> PgSession::Pipeline(const std::vector<const 
   if (sent) {
     // Each statement's results end with a null; the sync point comes last.
     for (auto& list : results)
-      while (PGresult* r = PQgetResult(conn_)) list.push_back(r);
+      while (PGresult* r = PQgetResult(conn_)) {
+        list.push_back(r);
+        EndCopy(PQresultStatus(r));
+      }
     for (;;) {
       PGresult* r = PQgetResult(conn_);
       if (!r) {
@@ -133,7 +154,19 @@ std::vector<std::vector<PGresult*>> PgSession::Pipeline(const std::vector<const 
   return results;
 }
 
+void PgSession::EndCopy(ExecStatusType status) {
+  // A COPY hands the connection to a data stream: end it at once, so that
+  // the statement fails or ends and the connection answers again.
+  if (status == PGRES_COPY_IN || status == PGRES_COPY_BOTH) {
+    PQputCopyEnd(conn_, "COPY is not accepted by the data layer");
+  } else if (status == PGRES_COPY_OUT) {
+    char* row = nullptr;
+    while (PQgetCopyData(conn_, &row, 0) > 0) PQfreemem(row);
+  }
+}
+
 ResultSet PgSession::Run(const std::string& sql) {
+  if (IsCopy(sql)) Raise(kDbSyntax, "COPY statements are not accepted; rows are written with INSERT");
   if (MayChangeSettings(sql)) settings_touched_ = true;
   // An earlier statement may have turned it off: the tokenizer, and with it
   // the one-statement rule and every quoted value, reads it on.
@@ -142,6 +175,13 @@ ResultSet PgSession::Run(const std::string& sql) {
   if (!InTransaction()) {
     Result r(PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
     if (!r) RaiseConnection();
+    if (const ExecStatusType st = PQresultStatus(r.get());
+        st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH) {
+      EndCopy(st);
+      Result last;
+      while (PGresult* next = PQgetResult(conn_)) last.reset(next);
+      Raise(kDbSyntax, "COPY statements are not accepted; rows are written with INSERT");
+    }
     if (Failed(r.get())) RaiseFrom(r.get());
     if (PQresultStatus(r.get()) == PGRES_EMPTY_QUERY) return {};
     return ToResultSet(conn_, r.get(), *catalog_);
@@ -187,6 +227,18 @@ ResultSet PgSession::Run(const std::string& sql) {
   return ToResultSet(conn_, stmt, *catalog_);
 }
 
+void PgSession::LockUntilEnd(std::string_view key) {
+  if (!InTransaction()) Raise(kDbOther, "A lock until the transaction ends needs an open transaction");
+  std::string literal = "'";
+  for (char c : key) {
+    if (c == '\0') Raise(kDbSyntax, "A lock key may not hold a NUL character");
+    literal += c;
+    if (c == '\'') literal += '\'';
+  }
+  literal += "'";
+  Run("SELECT 1 FROM (SELECT pg_advisory_xact_lock(hashtextextended(" + literal + ", 0))) AS erp_lock");
+}
+
 std::vector<DeclaredColumn> PgSession::ReadColumns() {
   std::vector<DeclaredColumn> out;
   // Outside a pipeline and without the pending BEGIN: a read of the
@@ -196,7 +248,8 @@ std::vector<DeclaredColumn> PgSession::ReadColumns() {
                         "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
                         "JOIN pg_type t ON t.oid = a.atttypid JOIN pg_namespace n ON n.oid = c.relnamespace "
                         "WHERE c.relkind IN ('r','v','m','p','f') AND a.attnum > 0 AND NOT a.attisdropped "
-                        "AND n.nspname NOT IN ('pg_catalog','information_schema') AND pg_table_is_visible(c.oid)",
+                        "AND n.nspname NOT IN ('pg_catalog','information_schema') AND pg_table_is_visible(c.oid) "
+                        "ORDER BY c.oid, a.attnum",
                         0, nullptr, nullptr, nullptr, nullptr, 0));
   if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) return out;
   for (int i = 0; i < PQntuples(r.get()); ++i)
@@ -278,6 +331,7 @@ bool PgSession::Reset() {
     timeout_ = -1;
   }
   ForgetLevels();
+  dates_.ForgetMisses();
   return PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
 }
 

@@ -32,6 +32,8 @@ class PgSession final : public Session {
   void ReleaseSavepoint(const std::string& name) override;
   void RollbackToSavepoint(const std::string& name) override;
   void SetCommandTimeout(int32_t seconds) override;
+  // A transaction-scoped advisory lock of the key's 64-bit hash.
+  void LockUntilEnd(std::string_view key) override;
 
   // Makes the session fit for its next user: rolls back whatever was left
   // open, and puts back every setting a statement may have changed (a
@@ -54,6 +56,7 @@ class PgSession final : public Session {
   // extended protocol, which runs one statement per query text.
   std::vector<std::vector<PGresult*>> Pipeline(const std::vector<const char*>& statements);
   std::vector<DeclaredColumn> ReadColumns();
+  void EndCopy(ExecStatusType status);
 
   PGconn* conn_;
   std::shared_ptr<Catalog> catalog_;

@@ -28,6 +28,7 @@ namespace {
 constexpr int kDefaultBusyMs = 30000;   // ADO's default command timeout, 30 s
 constexpr size_t kStatementCacheSize = 512;
 constexpr size_t kSplitCacheSize = 4096;
+constexpr size_t kLongStatement = kMaxParameterizedText;  // longer texts are prepared for one run
 
 [[noreturn]] void RaiseSqlite(sqlite3* db, int rc, bool preparing) {
   const int primary = rc & 0xff;
@@ -106,6 +107,17 @@ class SqliteSession : public Session {
 
   ResultSet Run(const std::string& sql) override {
     Prepared& p = PrepareBound(sql);
+    // A statement prepared for this run only is finalized when it is done.
+    struct OneShot {
+      Prepared& p;
+      bool own;
+      ~OneShot() {
+        if (own) {
+          sqlite3_finalize(p.stmt);
+          p = Prepared{};
+        }
+      }
+    } one_shot{p, &p == &one_shot_};
     sqlite3_stmt* st = p.stmt;
     ResultSet rs;
     const int n = static_cast<int>(p.columns.size());
@@ -179,7 +191,7 @@ class SqliteSession : public Session {
       return *it->second.prepared;
     }
     Parameterized params;
-    if (!Parameterize(sql, params)) return Prepare(sql);
+    if (!Parameterize(sql, params)) return sql.size() > kLongStatement ? PrepareOnce(sql) : Prepare(sql);
     Prepared& p = Prepare(params.sql);
     if (splits_.size() >= kSplitCacheSize) splits_.clear();
     auto& split = splits_.emplace(sql, Split{&p, std::move(params.values)}).first->second;
@@ -203,6 +215,22 @@ class SqliteSession : public Session {
 
   Prepared& Prepare(const std::string& sql) {
     if (auto it = cache_.find(sql); it != cache_.end()) return it->second;
+    Prepared p = Compile(sql);
+    if (cache_.size() >= kStatementCacheSize) {
+      for (auto& [s, c] : cache_) sqlite3_finalize(c.stmt);
+      cache_.clear();
+      splits_.clear();  // they point into the statement cache
+    }
+    return cache_.emplace(sql, std::move(p)).first->second;
+  }
+
+  // A long text is not kept: prepared for one run.
+  Prepared& PrepareOnce(const std::string& sql) {
+    one_shot_ = Compile(sql);
+    return one_shot_;
+  }
+
+  Prepared Compile(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
@@ -223,12 +251,7 @@ class SqliteSession : public Session {
       p.columns.push_back(std::move(ci));
       p.kinds.push_back(k);
     }
-    if (cache_.size() >= kStatementCacheSize) {
-      for (auto& [s, c] : cache_) sqlite3_finalize(c.stmt);
-      cache_.clear();
-      splits_.clear();  // they point into the statement cache
-    }
-    return cache_.emplace(sql, std::move(p)).first->second;
+    return p;
   }
 
   void Exec(const std::string& sql) {
@@ -247,7 +270,7 @@ class SqliteSession : public Session {
     sqlite3_stmt* st = nullptr;
     const char* sql =
         "SELECT m.name, p.name, p.type FROM sqlite_schema m, pragma_table_info(m.name) p "
-        "WHERE m.type IN ('table','view')";
+        "WHERE m.type IN ('table','view') ORDER BY m.name, p.cid";
     if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) return out;
     while (sqlite3_step(st) == SQLITE_ROW) {
       auto text = [&](int c) {
@@ -282,6 +305,7 @@ class SqliteSession : public Session {
   int busy_ms_ = kDefaultBusyMs;
   std::unordered_map<std::string, Prepared> cache_;
   std::unordered_map<std::string, Split> splits_;  // by statement text; the bound texts live here
+  Prepared one_shot_;
 };
 
 // The handles of the calling thread, by file identity, so that two

@@ -44,6 +44,7 @@ bool ReadNumber(std::string_view text, BoundValue& v) {
 }  // namespace
 
 bool Parameterize(std::string_view sql, Parameterized& out) {
+  if (sql.size() > kMaxParameterizedText) return false;
   std::vector<SqlToken> t = Tokenize(sql);
   size_t first = 0;
   while (first < t.size() && t[first].kind == SqlToken::Blank) ++first;
@@ -105,6 +106,10 @@ bool Parameterize(std::string_view sql, Parameterized& out) {
         break;
     }
     if (take) {
+      // A statement with this many literals (a long IN list) is seldom run
+      // again with other values, and SQLite numbers its markers at a cost
+      // that grows with their count: it runs as written.
+      if (out.values.size() >= kMaxBoundValues) return false;
       out.values.push_back(std::move(v));
       char num[24];
       int len = std::snprintf(num, sizeof num, "?%zu", out.values.size());

@@ -26,6 +26,10 @@ struct Parameterized {
 // whose place a parameter cannot take keep their place: select-list items
 // (they name their column), ORDER BY / GROUP BY numbers (column positions),
 // type sizes in CAST, prefixed literals such as X'..'.
+// A statement with more literals than kMaxBoundValues stays as written too.
+inline constexpr size_t kMaxBoundValues = 256;
+// So does a text longer than this, without being looked at.
+inline constexpr size_t kMaxParameterizedText = 1 << 16;
 bool Parameterize(std::string_view sql, Parameterized& out);
 
 }  // namespace erp::data

@@ -4,6 +4,7 @@
 // character, blanks included, as written.
 #include <cctype>
 #include <map>
+#include <unordered_map>
 
 #include "erp/data/translate.h"
 #include "erp/error.h"
@@ -47,33 +48,34 @@ size_t PrevSolid(const std::vector<SqlToken>& t, size_t i) {
 // a token (index t.size() for the end); Join puts the statement back
 // together. Most statements need no change and cost no copy per token.
 struct Edit {
-  explicit Edit(std::vector<SqlToken> toks)
-      : t(std::move(toks)), out(t.size()), changed(t.size(), 0), before(t.size() + 1) {}
+  explicit Edit(std::vector<SqlToken> toks) : t(std::move(toks)), changed(t.size() + 1, 0) {}
   void Set(size_t i, std::string s) {
     out[i] = std::move(s);
-    changed[i] = 1;
+    changed[i] |= 1;
     any = true;
   }
   void Insert(size_t i, const std::string& s) {
     before[i] += s;
+    changed[i] |= 2;
     any = true;
   }
   std::string Join(std::string_view original) const {
     if (!any) return std::string(original);
     std::string s;
     s.reserve(original.size() + 16);
-    for (size_t i = 0; i < t.size(); ++i) {
-      s += before[i];
-      if (changed[i]) s += out[i];
+    for (size_t i = 0; i <= t.size(); ++i) {
+      if (changed[i] & 2) s += before.at(i);
+      if (i == t.size()) break;
+      if (changed[i] & 1) s += out.at(i);
       else s += t[i].text;
     }
-    s += before[t.size()];
     return s;
   }
   std::vector<SqlToken> t;
-  std::vector<std::string> out;
-  std::vector<char> changed;
-  std::vector<std::string> before;
+  // Few tokens change: their new texts are kept by index.
+  std::unordered_map<size_t, std::string> out;
+  std::unordered_map<size_t, std::string> before;
+  std::vector<char> changed;  // 1: replaced, 2: text inserted before
   bool any = false;
 };
 
@@ -341,16 +343,21 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
         return true;
       }()))
     SyntaxError("The statement is empty");
+  // COPY would hand the connection over to a data stream that no caller
+  // feeds or reads.
+  if (Is(t[first], "COPY")) SyntaxError("COPY statements are not accepted; rows are written with INSERT");
 
   // INSERT INTO t (c1, c2, ...): the columns the VALUES are assigned to.
   std::string_view insert_table;
   std::vector<ColumnRef> insert_columns;
+  bool insert_by_position = false;  // INSERT INTO t VALUES (...): the table's columns in their order
   if (Is(t[first], "INSERT")) {
     size_t k = NextSolid(t, first);
     if (k != std::string::npos && Is(t[k], "INTO")) k = NextSolid(t, k);
     if (k != std::string::npos && NameToken(t[k])) {
       insert_table = NameOf(t[k]);
       size_t open = NextSolid(t, k);
+      insert_by_position = open != std::string::npos && Is(t[open], "VALUES");
       if (open != std::string::npos && IsPunct(t[open], '(')) {
         for (size_t c = NextSolid(t, open); c != std::string::npos && !IsPunct(t[c], ')'); c = NextSolid(t, c)) {
           if (IsPunct(t[c], ',')) continue;
@@ -367,6 +374,11 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
     return dates->IsDateColumn(c.table, c.column);
   };
 
+  // A trigger's body holds statements of its own, each ended by ';'; the
+  // engine still refuses text after the trigger's END.
+  const size_t second = NextSolid(t, first);
+  const bool trigger = Is(t[first], "CREATE") && second != std::string::npos && Is(t[second], "TRIGGER");
+
   std::vector<Paren> parens;
   bool after_values = false;  // at depth 0, since VALUES
   bool ended = false;         // a ';' ended the statement
@@ -382,10 +394,12 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
           return i + 1 < t.size() && (t[i + 1].kind == SqlToken::Word || t[i + 1].kind == SqlToken::Number);
         };
         if (c == ';') {
-          ended = true;
-        } else if (c == '?' || c == '$' || c == '#' || ((c == '@' || c == ':') && next_is_name())) {
+          ended = !trigger;
+        } else if (c == '?' || c == '$' || c == '#' || c == '`' || (c == '@' && next_is_name()) ||
+                   (c == ':' && next_is_name() && !(i > 0 && IsPunct(t[i - 1], ':')))) {
           // A parameter marker that nobody binds would run as Null on SQLite;
-          // '$' also opens PostgreSQL's dollar quotes.
+          // '$' also opens PostgreSQL's dollar quotes, '`' SQLite's quoted
+          // names (either would end a literal where this tokenizer sees none).
           SyntaxError("The statement holds a parameter marker or an unknown character ('" + std::string(tok.text) +
                       "'); values are written as literals");
         } else if (c == '(') {
@@ -398,7 +412,7 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
             if (k != std::string::npos && Is(t[k], "NOT")) k = PrevSolid(t, k);
             p.kind = Paren::InList;
             p.column = ColumnEndingAt(t, k);
-          } else if (parens.empty() && after_values && !insert_columns.empty()) {
+          } else if (parens.empty() && after_values && (!insert_columns.empty() || insert_by_position)) {
             p.kind = Paren::Values;
           }
           parens.push_back(p);
@@ -411,16 +425,9 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
       }
       case SqlToken::BracketName: {
         std::string_view name = tok.text.substr(1, tok.text.size() - 2);
-        if (PlainIdentifier(name)) {
-          e.Set(i, std::string(name));
-        } else {
-          std::string quoted = "\"";
-          for (char ch : name) {
-            quoted += ch;
-            if (ch == '"') quoted += '"';  // a quote inside the name stays inside it
-          }
-          e.Set(i, quoted + "\"");
-        }
+        // A quote inside would end PostgreSQL's quoted name early.
+        if (name.find('"') != std::string_view::npos) SyntaxError("A [name] may not hold a double quote");
+        e.Set(i, PlainIdentifier(name) ? std::string(name) : "\"" + std::string(name) + "\"");
         break;
       }
       case SqlToken::DateLiteral:
@@ -446,6 +453,9 @@ std::string TranslateCommon(std::string_view sql, DateColumns* dates, bool* cons
             date = p.is_date == 1;
           } else if (p.kind == Paren::Values && p.index < insert_columns.size()) {
             date = is_date(insert_columns[p.index]);
+          } else if (p.kind == Paren::Values && insert_by_position && dates) {
+            if (consulted) *consulted = true;
+            date = dates->IsDateColumnAt(insert_table, p.index);
           }
         }
         if (!date) date = is_date(ComparedColumn(t, i));

@@ -63,9 +63,22 @@ Report InitDatabase(const std::string& connection_string, const Options& options
       report.lines.push_back("added column " + table.name + "." + col.name);
       ++report.changes;
     }
-    // Indexes: CREATE INDEX IF NOT EXISTS is harmless on an existing table.
+    // Indexes (and SQLite's type triggers): IF NOT EXISTS is harmless on an
+    // existing table. A unique index over rows that already break it is
+    // reported, not made; the rest of the database is still completed.
     auto ddl = schema::CreateTableSql(table, dialect);
-    for (size_t i = 1; i < ddl.size(); ++i) cn->Execute(ddl[i]);
+    for (size_t i = 1; i < ddl.size(); ++i) {
+      try {
+        cn->Execute(ddl[i]);
+      } catch (const RuntimeError& e) {
+        const schema::Index* unique = nullptr;
+        for (const auto& ix : table.indexes)
+          if (ix.unique && ddl[i].find(" " + ix.name + " ") != std::string::npos) unique = &ix;
+        if (!unique) throw;
+        report.lines.push_back("cannot make index " + unique->name + " unique: rows of " + table.name +
+                               " already share a value (" + e.description() + ")");
+      }
+    }
   }
 
   for (const auto& row : s.rows) {

@@ -4,6 +4,8 @@
 // number above every line while the lines between are shifted.
 #include "sn_list.h"
 
+#include "erp/data/connection.h"
+
 namespace erp::contract {
 
 SnListDef SnListDef::Standard(const std::string& table, const std::string& key) {
@@ -46,6 +48,19 @@ Variant SnItem(const Variant& names, const Variant& values) {
 
 SnList::SnList(const SnListDef& def, BusinessObject& bo, BusinessObject::Op& op) : def_(def), bo_(bo), op_(op) {}
 
+bool SnList::Serialized() const { return op_.cn->dialect() == data::Dialect::PostgreSQL; }
+
+void SnList::Serialize(const std::string& owner) {
+  // SQLite gives a transaction the database's write lock at its start, so
+  // writers of a list follow one another. On PostgreSQL each would read the
+  // lines as they stand and renumber them over the other's: the lock of
+  // this list (its renumbering statement and owner key, without regard to
+  // case as the key column compares) makes the next writer wait until the
+  // first commits, and then see its lines. The lock ends with the
+  // transaction.
+  if (Serialized()) op_.cn->LockUntilEnd(def_.renumber + "|" + vb::UCase(owner));
+}
+
 void SnList::Run(const std::string& sql) {
   bo_.Execute(op_, sql);
 }
@@ -74,11 +89,20 @@ std::string SnList::Renumber(const std::string& owner, int64_t to, int64_t from)
 }
 
 void SnList::InsertWithShift(const std::string& owner, int64_t sn, const std::string& insert_sql) {
-  if (!Occupied(owner, sn)) {
+  if (!Serialized() && !Occupied(owner, sn)) {
     Run(insert_sql);
     return;
   }
   bo_.InTransaction(op_, [&] {
+    // Where writers run side by side, the look at the SN waits for the
+    // list's lock, inside the transaction.
+    if (Serialized()) {
+      Serialize(owner);
+      if (!Occupied(owner, sn)) {
+        Run(insert_sql);
+        return;
+      }
+    }
     for (int64_t line : Lines(Fill(def_.from_desc, {Variant(owner), Variant(sn)})))
       Run(Renumber(owner, line + 1, line));
     Run(insert_sql);
@@ -89,6 +113,7 @@ void SnList::UpdateWithMove(const std::string& owner, int64_t old_sn, int64_t ne
                             bool move) {
   auto write_at = [&](int64_t sn) { Run(update_sql + Fill(def_.at, {Variant(owner), Variant(sn)})); };
   bo_.InTransaction(op_, [&] {
+    Serialize(owner);
     if (!move || new_sn == old_sn || new_sn == 0) {
       write_at(old_sn);
       return;
@@ -115,6 +140,7 @@ void SnList::DeleteWithCloseUp(const std::string& owner, int64_t sn, bool rollba
   bo_.InTransaction(
       op_,
       [&] {
+        Serialize(owner);
         if (!Occupied(owner, sn)) return;
         Run(Fill(def_.remove, {Variant(owner), Variant(sn)}));
         for (int64_t line : Lines(Fill(def_.above_asc, {Variant(owner), Variant(sn)})))

@@ -66,6 +66,10 @@ class SnList {
 
  private:
   bool Occupied(const std::string& owner, int64_t sn);
+  // True where concurrent writers of one list must be made to wait (on
+  // PostgreSQL); Serialize then takes the list's lock in the transaction.
+  bool Serialized() const;
+  void Serialize(const std::string& owner);
   // The SN of every row of a range query, in the query's order.
   std::vector<int64_t> Lines(const std::string& sql);
   void Run(const std::string& sql);

@@ -1,12 +1,12 @@
-// Drawing a key from a TABLEKEY series, in one transaction of the call's
-// own connection whose first statement takes the series row's write lock.
-// The usual call (a plain series, or a dated one in the period it names)
-// advances the row with that statement and reads the serial back; a call
-// for another period locks the row with a statement that changes nothing,
-// reads it as it stands and writes the new period. On PostgreSQL a second
-// caller waits on the row until the first commits and then sees the
-// advanced row; on SQLite the transaction holds the database's write lock
-// from its start. So no two callers, threads or processes, get one serial.
+// Drawing a key from a TABLEKEY series on the call's own connection. The
+// usual call (a plain series, or a dated one in the period it names)
+// advances the row and reads the serial back in one statement, which
+// commits by itself; a call for another period runs in one transaction
+// whose first statement locks the row with a statement that changes
+// nothing, reads it as it stands and writes the new period. On PostgreSQL
+// a second caller waits on the row until the first commits and then sees
+// the advanced row; on SQLite a writer holds the database's write lock. So
+// no two callers, threads or processes, get one serial.
 #include "keys/key_numbering.h"
 
 #include <cmath>
@@ -107,6 +107,38 @@ Drawn DrawKey(const std::string& connection_string, const std::string& table, co
   auto cn = std::make_shared<data::Connection>();
   cn->Open(connection_string, "", "", data::adConnectUnspecified);
   Drawn drawn;
+
+  // The usual call: a plain series, or a dated one already in the period
+  // the call names. One statement advances the row and reads it back, so
+  // that the row is locked for that statement only, not across round trips
+  // (many clients then draw as fast as one); the serial issued is one less
+  // than the one read back.
+  std::string current = where;
+  if (period.kind != SeriesKind::Plain)
+    current += " and MYEAR=" + std::to_string(period.year) + " and MMONTH=" + std::to_string(period.number);
+  {
+    auto rs = cn->Execute("Update TableKey set KEYID=KEYID+1" + current + " Returning KEYID, LEADCHAR, LENTH",
+                          nullptr, data::adCmdUnspecified);
+    if (rs->State() == data::adStateOpen && !rs->EOF()) {
+      const int64_t advanced = Whole(rs->Field("KEYID").Value(), "KEYID");
+      try {
+        drawn.key = FormatKey(rs->Field("LEADCHAR").Value(), period.date_part, advanced - 1,
+                              Whole(rs->Field("LENTH").Value(), "LENTH"), series);
+      } catch (const RuntimeError&) {
+        // A series without room for the serial is refused; the advance is
+        // taken back unless another caller advanced the row since (its
+        // serial has no room either).
+        cn->Execute("Update TableKey set KEYID=KEYID-1" + current + " and KEYID=" + std::to_string(advanced), nullptr,
+                    data::adCmdUnspecified);
+        throw;
+      }
+      rs->Close();
+      cn->Close();
+      drawn.outcome = Outcome::Issued;
+      return drawn;
+    }
+  }
+  if (period.kind == SeriesKind::Plain) return drawn;  // no series: nothing changed
   {
     Transaction tx(*cn);
     auto read_row = [&] {
@@ -115,25 +147,7 @@ Drawn DrawKey(const std::string& connection_string, const std::string& table, co
                data::adCmdUnspecified);
       return rs;
     };
-
-    // The usual call: a plain series, or a dated one already in the period
-    // the call names. The advance itself takes the lock, and the row read
-    // back holds the serial after it, so the serial issued is one less.
-    std::string current = where;
-    if (period.kind != SeriesKind::Plain)
-      current += " and MYEAR=" + std::to_string(period.year) + " and MMONTH=" + std::to_string(period.number);
     int64_t affected = 0;
-    cn->Execute("Update TableKey set KEYID=KEYID+1" + current, &affected, data::adCmdUnspecified);
-    if (affected > 0) {
-      auto rs = read_row();
-      const int64_t serial = Whole(rs->Field("KEYID").Value(), "KEYID") - 1;
-      drawn.key = FormatKey(rs->Field("LEADCHAR").Value(), period.date_part, serial,
-                            Whole(rs->Field("LENTH").Value(), "LENTH"), series);
-      tx.Commit();
-      drawn.outcome = Outcome::Issued;
-      return drawn;
-    }
-    if (period.kind == SeriesKind::Plain) return drawn;  // no series: nothing changed
 
     // A dated series in another period, or none: lock the row first, then
     // read it as it stands (another caller may have moved it meanwhile).

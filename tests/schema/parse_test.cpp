@@ -136,6 +136,23 @@ TEST(SchemaParse, WindowsLineEndsAreAccepted) {
   EXPECT_EQ(r.schema.rows[0].values[0].second, "'x'");
 }
 
+TEST(SchemaParse, UniqueIndexesAreMarkedAndMadeUnique) {
+  ParseResult r = Parse("table T\n  A text(5) key\n  B text(9)\nindex T_B on T(B)\nunique index T_B1 on T(B)\n");
+  ASSERT_TRUE(r) << r.error;
+  ASSERT_EQ(r.schema.tables[0].indexes.size(), 2u);
+  EXPECT_FALSE(r.schema.tables[0].indexes[0].unique);
+  EXPECT_TRUE(r.schema.tables[0].indexes[1].unique);
+  const auto ddl = CreateTableSql(r.schema.tables[0], Dialect::SQLite);
+  EXPECT_EQ(ddl[2], "CREATE UNIQUE INDEX IF NOT EXISTS T_B1 ON T (B)");
+  EXPECT_FALSE(Parse("table T\n  A text(5) key\nunique index X on U(A)\n"));
+  // The login is unique as the database compares it.
+  const Table* users = Get().find("USERALL");
+  ASSERT_NE(users, nullptr);
+  bool unique_login = false;
+  for (const auto& ix : users->indexes) unique_login = unique_login || (ix.unique && ix.columns == std::vector<std::string>{"USERID"});
+  EXPECT_TRUE(unique_login);
+}
+
 TEST(SchemaParse, BuiltInSchemaParses) {
   ParseResult r = Parse(Text());
   ASSERT_TRUE(r) << r.error;

@@ -27,6 +27,27 @@ struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
 struct Expr {
+  Expr() = default;
+  Expr(const Expr&) = delete;
+  Expr& operator=(const Expr&) = delete;
+  // Frees the subtree without one native stack frame per node: a chain of
+  // 50,000 operands is 50,000 nodes deep.
+  ~Expr() {
+    std::vector<ExprPtr> pending;
+    auto detach = [&pending](Expr& e) {
+      if (e.operand) pending.push_back(std::move(e.operand));
+      if (e.right) pending.push_back(std::move(e.right));
+      for (ExprPtr& a : e.args)
+        if (a) pending.push_back(std::move(a));
+    };
+    detach(*this);
+    while (!pending.empty()) {
+      ExprPtr e = std::move(pending.back());
+      pending.pop_back();
+      detach(*e);
+    }  // each node goes with no children left
+  }
+
   ExprKind kind = ExprKind::Literal;
   int line = 0;
   Variant value;

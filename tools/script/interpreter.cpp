@@ -133,9 +133,17 @@ Variant Interpreter::Eval(const Expr& e) {
       return Plain(v);
     }
     case ExprKind::Binary: {
-      Variant a = Eval(*e.operand);
-      Variant b = Eval(*e.right);
-      return Apply(e.op, a, b);
+      // "1+1+...": the operators' left operands form a chain as long as the
+      // expression; it is walked by a loop, from its innermost operand out.
+      std::vector<const Expr*> chain;
+      const Expr* x = &e;
+      for (; x->kind == ExprKind::Binary; x = x->operand.get()) chain.push_back(x);
+      Variant a = Eval(*x);
+      for (size_t i = chain.size(); i-- > 0;) {
+        Variant b = Eval(*chain[i]->right);
+        a = Apply(chain[i]->op, a, b);
+      }
+      return a;
     }
   }
   Raise(kErrInternal, "Unknown expression");
@@ -153,10 +161,21 @@ void Interpreter::WriteBack(const std::vector<ExprPtr>& exprs, const Args& args)
 }
 
 Variant Interpreter::CallMember(const Expr& e, CallKind kind) {
-  ObjectPtr o = ObjectOf(Eval(*e.operand));
-  Args args = EvalArgs(e.args);
-  Variant result = o->Invoke(e.name, kind, args);
-  WriteBack(e.args, args);
+  // "c.Count.Count...": the chain of objects is walked by a loop, each
+  // member read with Get, the last one called as asked.
+  std::vector<const Expr*> chain;
+  const Expr* x = e.operand.get();
+  for (; x->kind == ExprKind::Member; x = x->operand.get()) chain.push_back(x);
+  Variant v = Eval(*x);
+  for (size_t i = chain.size(); i-- > 0;) v = Invoke(*chain[i], v, CallKind::Get);
+  return Invoke(e, v, kind);
+}
+
+Variant Interpreter::Invoke(const Expr& member, const Variant& target, CallKind kind) {
+  ObjectPtr o = ObjectOf(target);
+  Args args = EvalArgs(member.args);
+  Variant result = o->Invoke(member.name, kind, args);
+  WriteBack(member.args, args);
   return result;
 }
 

@@ -34,6 +34,8 @@ class Interpreter {
   void Assign(const Expr& target, Variant value, CallKind kind);
   Variant Eval(const Expr& e);
   Variant CallMember(const Expr& e, CallKind kind);
+  // Calls the member on the object the target holds.
+  Variant Invoke(const Expr& member, const Variant& target, CallKind kind);
   Variant CallFunction(const Expr& e);
   Args EvalArgs(const std::vector<ExprPtr>& exprs);
   void WriteBack(const std::vector<ExprPtr>& exprs, const Args& args);

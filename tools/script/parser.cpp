@@ -1,6 +1,8 @@
 // The script parser: recursive descent over one line per statement, with
 // VB's operator precedence (* / over + - over & over comparisons over Not
-// over And over Or).
+// over And over Or). Nesting (parentheses, argument lists, signs, Not) is
+// limited, so that no input runs the parser out of stack; chains of
+// operators and members are built by loops, not by recursion.
 #include "script/parser.h"
 
 #include "erp/object.h"
@@ -17,6 +19,10 @@ bool IsReserved(const std::string& lower) {
     if (lower == w) return true;
   return false;
 }
+
+// Levels of nesting an expression may have: far more than a script needs,
+// far less than the stack holds.
+constexpr int kMaxNesting = 200;
 
 ExprPtr Make(ExprKind kind, int line) {
   auto e = std::make_unique<Expr>();
@@ -43,6 +49,23 @@ class Parser {
   }
 
  private:
+  // One level of nesting for its lifetime; past the limit, a syntax error.
+  class Nested {
+   public:
+    explicit Nested(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxNesting) {
+        --p_.depth_;
+        p_.Fail("expression nested more than " + std::to_string(kMaxNesting) + " levels deep");
+      }
+    }
+    ~Nested() { --p_.depth_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    Parser& p_;
+  };
+
   const Token& Peek() const { return t_[p_ < t_.size() ? p_ : t_.size() - 1]; }
   bool AtOp(const char* op) const { return Peek().kind == Tok::Op && Peek().text == op; }
   bool AtKeyword(const char* kw) const { return Peek().kind == Tok::Word && Lower(Peek().text) == kw; }
@@ -265,7 +288,10 @@ class Parser {
     return e;
   }
 
-  ExprPtr ParseExpr() { return ParseOr(); }
+  ExprPtr ParseExpr() {
+    Nested level(*this);
+    return ParseOr();
+  }
 
   ExprPtr ParseOr() {
     ExprPtr l = ParseAnd();
@@ -287,6 +313,7 @@ class Parser {
 
   ExprPtr ParseNot() {
     if (!AtKeyword("not")) return ParseCompare();
+    Nested level(*this);
     ExprPtr e = Make(ExprKind::Unary, Peek().line);
     ++p_;
     e->op = Op::Not;
@@ -339,6 +366,7 @@ class Parser {
 
   ExprPtr ParseUnary() {
     if (AtOp("-") || AtOp("+")) {
+      Nested level(*this);
       ExprPtr e = Make(ExprKind::Unary, Peek().line);
       e->op = AtOp("-") ? Op::Neg : Op::Plus;
       ++p_;
@@ -350,6 +378,7 @@ class Parser {
 
   std::vector<Token> t_;
   size_t p_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

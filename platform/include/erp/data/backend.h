@@ -66,6 +66,15 @@ class Session {
   // enforce it ignores it.
   virtual void SetCommandTimeout(int32_t seconds) {}
 
+  // Inside a transaction: another session that locks the same key waits
+  // until this session's transaction ends, and then sees what it wrote. For
+  // writers that read rows and write them back renumbered, which a
+  // row lock cannot cover (the rows to lock are the ones being read). A
+  // backend whose writing transactions already exclude each other (SQLite)
+  // needs nothing. It is no statement of the caller's: the statement trace
+  // does not list it.
+  virtual void LockUntilEnd(std::string_view key) {}
+
   // The declared types of the database's columns, for the translation of
   // date texts; null when the backend cannot tell.
   virtual DateColumns* date_columns() { return nullptr; }

@@ -57,6 +57,10 @@ class Connection : public Dispatchable<Connection> {
   // for any other statement.
   ResultSet RunQuery(std::string_view sql);
 
+  // Inside a transaction: other connections that lock the same key wait
+  // until this transaction ends (see Session::LockUntilEnd).
+  void LockUntilEnd(std::string_view key) { session().LockUntilEnd(key); }
+
  private:
   Session& session() const;
 

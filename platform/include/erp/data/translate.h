@@ -47,6 +47,9 @@ class DateColumns {
  public:
   virtual ~DateColumns() = default;
   virtual bool IsDateColumn(std::string_view table, std::string_view column) = 0;
+  // The same for the table's column at a position (0 the first), for an
+  // INSERT without a column list.
+  virtual bool IsDateColumnAt(std::string_view table, size_t position) { return false; }
 };
 
 // `consulted` is set when the result depended on `dates`: such a
