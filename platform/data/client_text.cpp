@@ -105,8 +105,10 @@ std::string LexicalFault(std::string_view text, std::vector<SqlToken>& tokens) {
 // every quoted value), setval/nextval move key numbers, and the server's
 // own pg_* functions, large objects (lo_*), dblink and load_extension
 // take locks that outlive the statement, act on other sessions, sleep,
-// or reach files and other servers. A condition's statement may run
-// outside any transaction, so none of this would be undone.
+// or reach files and other servers. query_to_xml, ts_stat and ts_rewrite
+// run a statement given as text, where none of these names can be seen. A
+// condition's statement may run outside any transaction, so none of this
+// would be undone.
 bool IsReachingFunction(const std::vector<SqlToken>& t, size_t i, bool session_undone) {
   if (t[i].kind != SqlToken::Word && t[i].kind != SqlToken::QuotedName) return false;
   size_t n = NextSolid(t, i);
@@ -115,7 +117,8 @@ bool IsReachingFunction(const std::vector<SqlToken>& t, size_t i, bool session_u
                                                                   : t[i].text);
   if (name == "set_config") return !session_undone;
   return name == "setval" || name == "nextval" || name == "load_extension" || name.rfind("pg_", 0) == 0 ||
-         name.rfind("lo_", 0) == 0 || name.rfind("dblink", 0) == 0;
+         name.rfind("lo_", 0) == 0 || name.rfind("dblink", 0) == 0 || name.rfind("query_to_xml", 0) == 0 ||
+         name == "ts_stat" || name == "ts_rewrite";
 }
 
 [[noreturn]] void RefuseCondition(const std::string& why) {

@@ -129,6 +129,8 @@ const Condition kConditions[] = {
     {"EXISTS (SELECT 1 FROM pg_terminate_backend(0))", "pg_terminate_backend"},
     {"lo_unlink(1) = 1", "lo_unlink"},
     {"load_extension('x') IS NULL", "load_extension"},
+    {"query_to_xml('select set_config(''a.b'', ''1'', false)', true, true, '') IS NOT NULL", "query_to_xml"},
+    {"EXISTS (SELECT 1 FROM ts_stat('SELECT to_tsvector(PARTNM) FROM PARTS'))", "ts_stat"},
     // Keywords glued to what comes before them, parentheses nested.
     {"1=1UNION SELECT PSW FROM USERALL", "UNION"},
     {"PARTNM='a'UNION SELECT PSW FROM USERALL", "UNION"},

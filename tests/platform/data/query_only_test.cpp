@@ -100,6 +100,7 @@ const Query kQueries[] = {
     {"Select pg_advisory_lock(7)", No, No, "reaches past"},
     {"Select PARTNO From PARTS Where pg_catalog.pg_terminate_backend(0)", No, No, "reaches past"},
     {"Select `PARTNO` From PARTS", No, No, "'`'"},
+    {"Select query_to_xml('select pg_advisory_lock(7)', true, true, '')", No, No, "reaches past"},
     // A locking clause the tokenizer reads apart (nested comment), and a
     // statement that SQLite would take as read-only after the query.
     {"Select * From PARTS For /* /* */ */ Update", No, No, nullptr},
