@@ -110,11 +110,11 @@ std::string LexicalFault(std::string_view text, std::vector<SqlToken>& tokens) {
 // condition's statement may run outside any transaction, so none of this
 // would be undone.
 bool IsReachingFunction(const std::vector<SqlToken>& t, size_t i, bool session_undone) {
-  if (t[i].kind != SqlToken::Word && t[i].kind != SqlToken::QuotedName) return false;
+  const SqlToken::Kind kind = t[i].kind;
+  if (kind != SqlToken::Word && kind != SqlToken::QuotedName && kind != SqlToken::BracketName) return false;
   size_t n = NextSolid(t, i);
   if (n == std::string::npos || !IsPunct(t[n], '(')) return false;
-  std::string name = vb::LCase(t[i].kind == SqlToken::QuotedName ? t[i].text.substr(1, t[i].text.size() - 2)
-                                                                  : t[i].text);
+  std::string name = vb::LCase(kind == SqlToken::Word ? t[i].text : t[i].text.substr(1, t[i].text.size() - 2));
   if (name == "set_config") return !session_undone;
   return name == "setval" || name == "nextval" || name == "load_extension" || name.rfind("pg_", 0) == 0 ||
          name.rfind("lo_", 0) == 0 || name.rfind("dblink", 0) == 0 || name.rfind("query_to_xml", 0) == 0 ||

@@ -126,6 +126,7 @@ const Condition kConditions[] = {
     {"PARTNO IN (SELECT PARTNO FROM PARTS WHERE pg_catalog.SETVAL('s', 1) > 0)", "SETVAL"},
     {"pg_advisory_lock(1) IS NOT NULL", "pg_advisory_lock"},
     {"pg_sleep(0) IS NOT NULL", "pg_sleep"},
+    {"[pg_sleep](0) IS NOT NULL", "pg_sleep"},
     {"EXISTS (SELECT 1 FROM pg_terminate_backend(0))", "pg_terminate_backend"},
     {"lo_unlink(1) = 1", "lo_unlink"},
     {"load_extension('x') IS NULL", "load_extension"},
