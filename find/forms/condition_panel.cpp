@@ -6,6 +6,7 @@
 // error, and no expression is built.
 #include "forms/condition_panel.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "contract/date_literal.h"
@@ -21,15 +22,12 @@ bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-// A number in plain decimal form: no exponent, no trailing zeros.
+// A number in plain decimal form: no exponent, the shortest digits that
+// read back as the same number (a tiny value is not cut to 0).
 std::string PlainNumber(double d) {
-  if (d == std::floor(d) && std::fabs(d) < 1e15) return std::to_string(static_cast<int64_t>(d));
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15f", d);
-  std::string s = buf;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
 }
 
 }  // namespace

@@ -81,13 +81,44 @@ std::string LexicalFault(std::string_view text, std::vector<SqlToken>& tokens) {
   for (size_t i = 0; i < tokens.size(); ++i) {
     const SqlToken& t = tokens[i];
     if (IsPunct(t, '$')) return "'$' stands outside a text literal";
+    // SQLite reads `name` as a quoted name, so a quote inside it would
+    // open a literal for the tokenizer only.
+    if (IsPunct(t, '`')) return "'`' stands outside a text literal";
     if (t.kind == SqlToken::Word && (t.text == "E" || t.text == "e") && i + 1 < tokens.size() &&
         tokens[i + 1].kind == SqlToken::Text)
       return "an E'...' literal reads a backslash as an escape";
+    // U&'...' and U&"..." spell their text in escapes that PostgreSQL
+    // reads and the tokenizer does not, e.g. a function's name.
+    if (t.kind == SqlToken::Word && (t.text == "U" || t.text == "u") && i + 2 < tokens.size() &&
+        IsPunct(tokens[i + 1], '&') && (tokens[i + 2].kind == SqlToken::Text || tokens[i + 2].kind == SqlToken::QuotedName))
+      return "a U&'...' or U&\"...\" form spells its text in escapes";
     if (t.kind == SqlToken::BracketName && t.text.find('"') != std::string_view::npos)
       return "the name " + Shown(t.text) + " holds a '\"'";
   }
   return {};
+}
+
+// The name of a function that reaches past the rows it reads, when the
+// word at i is called as one (the name may be quoted or qualified):
+// set_config changes the session for every later statement (with
+// standard_conforming_strings off a backslash would escape the quote of
+// every quoted value), setval/nextval move key numbers, and the server's
+// own pg_* functions, large objects (lo_*), dblink and load_extension
+// take locks that outlive the statement, act on other sessions, sleep,
+// or reach files and other servers. query_to_xml, ts_stat and ts_rewrite
+// run a statement given as text, where none of these names can be seen. A
+// condition's statement may run outside any transaction, so none of this
+// would be undone.
+bool IsReachingFunction(const std::vector<SqlToken>& t, size_t i, bool session_undone) {
+  const SqlToken::Kind kind = t[i].kind;
+  if (kind != SqlToken::Word && kind != SqlToken::QuotedName && kind != SqlToken::BracketName) return false;
+  size_t n = NextSolid(t, i);
+  if (n == std::string::npos || !IsPunct(t[n], '(')) return false;
+  std::string name = vb::LCase(kind == SqlToken::Word ? t[i].text : t[i].text.substr(1, t[i].text.size() - 2));
+  if (name == "set_config") return !session_undone;
+  return name == "setval" || name == "nextval" || name == "load_extension" || name.rfind("pg_", 0) == 0 ||
+         name.rfind("lo_", 0) == 0 || name.rfind("dblink", 0) == 0 || name.rfind("query_to_xml", 0) == 0 ||
+         name == "ts_stat" || name == "ts_rewrite";
 }
 
 [[noreturn]] void RefuseCondition(const std::string& why) {
@@ -124,6 +155,8 @@ void CheckSearchCondition(std::string_view condition) {
       RefuseCondition("the word " + vb::UCase(t[i].text) + " outside parentheses would change the statement");
     } else if (IsLockingClause(t, i)) {
       RefuseCondition("a FOR UPDATE or FOR SHARE clause would lock rows");
+    } else if (IsReachingFunction(t, i, false)) {
+      RefuseCondition("the function " + Shown(t[i].text) + " reaches past the rows it reads");
     }
   }
   if (depth > 0) RefuseCondition("a '(' is not closed");
@@ -151,6 +184,9 @@ void CheckQueryText(std::string_view sql) {
     else if (IsPunct(t[i], ')')) --depth;
     else if (depth <= 0 && IsWord(t[i], "INTO")) RefuseQuery("SELECT ... INTO would write a table");
     else if (IsLockingClause(t, i)) RefuseQuery("a FOR UPDATE or FOR SHARE clause would lock rows");
+    // The read-only transaction undoes a session setting, not a lock held
+    // by the session or another session ended.
+    else if (IsReachingFunction(t, i, true)) RefuseQuery("the function " + Shown(t[i].text) + " reaches past the rows it reads");
   }
 }
 

@@ -81,6 +81,11 @@ const OneLine kOneLine[] = {
     {"Amount", "<", Variant(12.5), "AMOUNT< 12.5", "AMOUNT< 12.5", "AMOUNT< 12.5"},
     {"Amount", "Like", Variant("12.50"), "AMOUNT Like 12.5", "AMOUNT Like 12.5", "AMOUNT Like 12.5"},
     {"Amount", "=", Variant("1e3"), "AMOUNT= 1000", "AMOUNT= 1000", "AMOUNT= 1000"},
+    {"Amount", "=", Variant("1e-20"), "AMOUNT= 0.00000000000000000001", "AMOUNT= 0.00000000000000000001",
+     "AMOUNT= 0.00000000000000000001"},
+    {"Amount", ">", Variant("-0.1"), "AMOUNT> -0.1", "AMOUNT> -0.1", "AMOUNT> -0.1"},
+    {"Amount", "=", Variant("1e20"), "AMOUNT= 100000000000000000000", "AMOUNT= 100000000000000000000",
+     "AMOUNT= 100000000000000000000"},
     {"Quantity", "Like", Variant("0"), "QTY Like '%'", "QTY Like '%'", "QTY Like '%'"},
     {"Quantity", "=", Variant("0"), "QTY= 0", "QTY= 0", "QTY= 0"},
 };

@@ -116,6 +116,28 @@ const Condition kConditions[] = {
     {"PARTNM = $$x$$", "'$'"},
     {"PARTNM = $a$ ' $a$ OR 1=1 OR PARTNM = '", "'$'"},
     {"[PARTNO\" = 'P1' OR 1=1 OR \"PARTNO]='P1'", "'\"'"},
+    {"(SELECT 1 AS `'`) = 1 UNION SELECT PSW FROM USERALL WHERE (SELECT 1 AS `'`) = 1", "'`'"},
+    {"PARTNM = U&'\\0027' OR 1=1", "U&"},
+    {"U&\"\\0073et_config\"('standard_conforming_strings', 'off', false) = 'off'", "U&"},
+    // Functions that reach past the rows: a session setting that changes
+    // how every later statement's quotes are read, locks, other sessions.
+    {"set_config('standard_conforming_strings', 'off', false) = 'off'", "set_config"},
+    {"\"pg_catalog\".\"set_config\" ('search_path', 'x', false) IS NOT NULL", "set_config"},
+    {"PARTNO IN (SELECT PARTNO FROM PARTS WHERE pg_catalog.SETVAL('s', 1) > 0)", "SETVAL"},
+    {"pg_advisory_lock(1) IS NOT NULL", "pg_advisory_lock"},
+    {"pg_sleep(0) IS NOT NULL", "pg_sleep"},
+    {"[pg_sleep](0) IS NOT NULL", "pg_sleep"},
+    {"EXISTS (SELECT 1 FROM pg_terminate_backend(0))", "pg_terminate_backend"},
+    {"lo_unlink(1) = 1", "lo_unlink"},
+    {"load_extension('x') IS NULL", "load_extension"},
+    {"query_to_xml('select set_config(''a.b'', ''1'', false)', true, true, '') IS NOT NULL", "query_to_xml"},
+    {"EXISTS (SELECT 1 FROM ts_stat('SELECT to_tsvector(PARTNM) FROM PARTS'))", "ts_stat"},
+    // Keywords glued to what comes before them, parentheses nested.
+    {"1=1UNION SELECT PSW FROM USERALL", "UNION"},
+    {"PARTNM='a'UNION SELECT PSW FROM USERALL", "UNION"},
+    {"PARTNO=('P1')ORDER BY 1", "ORDER"},
+    {"((PARTNO))=(('P1')) And ((QTY+1)*2) > (((0)))", nullptr},
+    {"PARTNM = 'x' Or NOTES = '`'", nullptr},
 };
 
 // The condition ends a note-style delete of one row: what is refused never

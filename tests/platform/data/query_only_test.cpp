@@ -95,6 +95,17 @@ const Query kQueries[] = {
     // session's next user still finds the tables.
     {"Select set_config('search_path', 'pg_catalog', false)", No, Yes, nullptr},
     {"Select * From PARTS Where PARTNO = (Select 'P' || wipe_parts())", No, No, nullptr},
+    // A lock that outlives the transaction, another session ended, a name
+    // in quotes only SQLite reads as a name.
+    {"Select pg_advisory_lock(7)", No, No, "reaches past"},
+    {"Select PARTNO From PARTS Where pg_catalog.pg_terminate_backend(0)", No, No, "reaches past"},
+    {"Select `PARTNO` From PARTS", No, No, "'`'"},
+    {"Select query_to_xml('select pg_advisory_lock(7)', true, true, '')", No, No, "reaches past"},
+    // A locking clause the tokenizer reads apart (nested comment), and a
+    // statement that SQLite would take as read-only after the query.
+    {"Select * From PARTS For /* /* */ */ Update", No, No, nullptr},
+    {"Select 1; Attach Database ':memory:' As other", No, No, nullptr},
+    {"/* */ Attach Database ':memory:' As other", No, No, "must begin with SELECT"},
 };
 
 TEST_P(QueryOnlyTest, TextsAcceptedOrRefusedAndNothingWritten) {
