@@ -1,0 +1,102 @@
+// CMRP: the material requirements planning run. It owns no table and
+// writes nothing: CheckMRP plans the parts on the bill-of-material paths to
+// one wanted part or a list of them, CalcMRP every planned part, each over
+// weekly buckets into one disconnected recordset, reporting its progress
+// mission by mission through the event NoticeProgress.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contract/business_object.h"
+#include "erp/data/connection.h"
+#include "erp/data/recordset.h"
+#include "rules.h"
+
+namespace erp::gantor::mrp {
+
+// The bucket families of the result set, in the order the Part lists them.
+enum Family { kReq, kOnMo, kOnOrder, kOnPo, kOnHand, kOnRev, kOnPoRev, kOnHandNet, kFamilies };
+extern const char* const kFamilyNames[kFamilies];
+
+// The columns of one cursor over the result set, found once by name.
+struct Columns {
+  explicit Columns(data::Recordset& rs);
+  data::Field* partno;
+  data::Field* partnm;
+  data::Field* categorynm;
+  data::Field* colornm;
+  data::Field* unitnm;
+  data::Field* leadtime;
+  data::Field* mtypesn;
+  data::Field* bomlevel;
+  data::Field* bucket[kFamilies][kMaxBuckets + 1];
+};
+
+// MoveNext that also ends at a recordset whose last row was deleted.
+void Advance(data::Recordset& rs);
+
+// The state of one run: nothing of it outlives the call.
+struct Run {
+  std::string database_kind;
+  Calendar cal;
+  int32_t level_limit = 10000;
+  int32_t progress = 0;
+  int32_t mission_total = 0;
+  std::shared_ptr<data::Connection> cn;
+  std::shared_ptr<data::Recordset> rs;    // the result set
+  std::unique_ptr<Columns> cols;          // its columns
+  std::shared_ptr<data::Recordset> spec;  // the spec list (CheckMRP)
+  std::shared_ptr<data::Recordset> lookup;  // the clone of the client's parts list
+  bool spec_mode = false;
+  std::string wanted;  // the wanted part of single-part mode
+};
+
+class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
+ public:
+  CMRP() : BusinessObject(/*empty_database_kind=*/true) {}
+  static void Describe(ClassBuilder<CMRP>& b);
+
+  Variant mrp_from_date;
+  Variant mrp_to_date;
+  Variant part_no_recordset;
+
+  Variant CheckMRP(const std::string& part_no, const Variant& spec_parts);
+  Variant CalcMRP();
+
+  // The steps of a run, one file each; `run_` is the run in progress.
+  // The opening shared by both entries: false when the run ended there.
+  bool Open(bool calc);
+  void RaiseProgress(int16_t mission);
+  bool HalfFind(const std::string& value, data::Recordset& rs, bool reorder);
+
+  // Mission 1 (levels.cpp). The pruned walk sets `wanted` when the walk
+  // led to a wanted part.
+  float AssignBomLevels(int32_t level, const std::string& assembly, std::vector<std::string>& path);
+  float AssignBomLevelsPruned(int32_t level, const std::string& assembly, std::vector<std::string>& path,
+                              bool& wanted);
+  // Mission 2 (gather.cpp).
+  void GatherDemandSupply();
+  // Mission 3 (explode.cpp).
+  void Explosion();
+  void ExplodeToComponent(const std::string& part, int32_t level);
+  // The clean-up, mission 4 and the spec-list result (finish.cpp).
+  void CleanUp();
+  void RoundAndProject(bool calc);
+  void SpecResult();
+
+  // Records a requirement on the result set's current row.
+  void AddRequirement(const std::string& date_text, double qty, int kind);
+
+  // A read-only static query on the run's connection.
+  std::shared_ptr<data::Recordset> Query(const std::string& sql, bool client_side = false);
+  // The SUM of the first row's first column (Null when there is none).
+  Variant Sum(const std::string& sql);
+  std::string Lit(const std::string& text) const;
+  std::string DateLit(Date d) const;
+
+  Run* run_ = nullptr;
+};
+
+}  // namespace erp::gantor::mrp
