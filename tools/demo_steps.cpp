@@ -4,7 +4,7 @@
 namespace erp::tools {
 
 const std::vector<DemoStep>& DemoSteps() {
-  static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists};
+  static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists, DemoMrp};
   return steps;
 }
 

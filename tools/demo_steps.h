@@ -20,6 +20,7 @@ const std::vector<DemoStep>& DemoSteps();
 // The steps, each in its own file.
 void DemoParts(const std::string& connection_string, std::ostream& out);        // demo_parts.cpp
 void DemoPartsLists(const std::string& connection_string, std::ostream& out);   // demo_parts_lists.cpp
+void DemoMrp(const std::string& connection_string, std::ostream& out);          // demo_mrp.cpp
 
 // The administrator's password of the demo database (a throwaway file).
 inline constexpr const char* kDemoAdminPassword = "demo";

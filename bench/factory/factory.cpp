@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 
+#include "erp/data/recordset.h"
 #include "erp/vb.h"
 
 namespace erp::bench {
@@ -34,7 +35,7 @@ class Writer {
   // A posted stock transaction with one line.
   void Stock(const std::string& type, const std::string& date, const std::string& reference, const std::string& part,
              const std::string& qty, const std::string& lend_back = "NULL") {
-    const std::string tranno = "T" + std::to_string(++tran_);
+    const std::string tranno = "GT" + std::to_string(++tran_);
     Row("STKTRANHD", "TRANNO,TRANTYPE,TRANDT,STATUSSN,LENDRDT",
         Q(tranno) + "," + Q(type) + "," + date + ",1," + lend_back);
     Row("STKTRANDT", "TRANNO,REFERENCE,SN,PARTNO,QTY", Q(tranno) + "," + Q(reference) + ",1," + Q(part) + "," + qty);
@@ -71,9 +72,12 @@ int64_t BuildFactory(data::Connection& cn, const FactoryShape& s) {
   const int levels = static_cast<int>(s.levels.size());
   const char* units[] = {"PCS", "KG", "M", "BOX"};  // BOX has no UNITS row
   cn.BeginTrans();
-  w.Row("UNITS", "UNITNM,UPROPSN,INDIVI", "'PCS',0,1");
-  w.Row("UNITS", "UNITNM,UPROPSN,INDIVI", "'KG',1,0");
-  w.Row("UNITS", "UNITNM,UPROPSN,INDIVI", "'M',NULL,0");
+  // Units the database already has keep their rows.
+  for (const char* row : {"'PCS',0,1", "'KG',1,0", "'M',NULL,0"}) {
+    const std::string unit = std::string(row).substr(0, std::string(row).find(','));
+    auto rs = cn.Execute("SELECT COUNT(*) FROM UNITS WHERE UNITNM=" + unit);
+    if (rs->Field(0).Value().ToLong() == 0) w.Row("UNITS", "UNITNM,UPROPSN,INDIVI", row);
+  }
   for (int l = 0; l < levels; ++l)
     for (int n = 0; n < s.levels[l]; ++n) {
       const bool leaf = l == levels - 1;
@@ -107,7 +111,7 @@ int64_t BuildFactory(data::Connection& cn, const FactoryShape& s) {
   // Customer orders with shipments and returns, stock-build orders with
   // schedule lines, saved lists and issues.
   for (int k = 0; k < s.open_lines; ++k) {
-    const std::string cono = "CO" + std::to_string(k);
+    const std::string cono = "GCO" + std::to_string(k);
     const bool build = k % 2 == 1;
     const std::string part = build ? any_part(0) : top_part();
     const std::string ship = w.SomeDay();
@@ -118,9 +122,9 @@ int64_t BuildFactory(data::Connection& cn, const FactoryShape& s) {
     w.Row("CODETAIL", "CONO,SN,PARTNO,COQTY,TEMPLETQTY", w.Q(cono) + ",1," + w.Q(part) + "," + qty + ",0");
     if (k % 3 == 0) w.Stock("STK030SHIP", w.SomeDay(), cono, part, "-" + w.Qty(20));
     if (k % 9 == 0) w.Stock("STK031RTN", w.SomeDay(), cono, part, w.Qty(5));
-    w.Row("MPSHD", "MONO,STATUSSN", w.Q("MO" + std::to_string(k)) + ",1");
+    w.Row("MPSHD", "MONO,STATUSSN", w.Q("GMO" + std::to_string(k)) + ",1");
     w.Row("MPSDT", "MONO,CONO,SN,MODT,MOSHIPDT,MOQTY,MOPROPSN",
-          w.Q("MO" + std::to_string(k)) + "," + w.Q(cono) + ",1," + w.SomeDay() + "," +
+          w.Q("GMO" + std::to_string(k)) + "," + w.Q(cono) + ",1," + w.SomeDay() + "," +
               w.Day(s.horizon_days + 30) + "," + qty + "," + (k % 17 == 5 ? "1" : "0"));
     if (build && k % 6 == 1) {
       w.Row("MMODTBOM", "CONO,PARTNO,QTY", w.Q(cono) + "," + w.Q(any_part(1)) + "," + w.Qty(50));
@@ -133,7 +137,7 @@ int64_t BuildFactory(data::Connection& cn, const FactoryShape& s) {
   // issues, returns and receipts; lendings with returns; returns to a
   // supplier with replacements.
   for (int k = 0; k < s.open_lines; ++k) {
-    const std::string pono = "PO" + std::to_string(k);
+    const std::string pono = "GPO" + std::to_string(k);
     const std::string part = any_part(1);
     w.Row("POHD", "PONO,STATUSSN,SHIPDT,EDITDT", w.Q(pono) + ",1," + w.SomeDay() + "," + w.SomeDay());
     w.Row("PODT", "PONO,SN,PARTNO,POQTY,DEDUCTQTY", w.Q(pono) + ",1," + w.Q(part) + "," + w.Qty(60) + ",0");
@@ -141,7 +145,7 @@ int64_t BuildFactory(data::Connection& cn, const FactoryShape& s) {
       w.Row("PODT", "PONO,SN,PARTNO,POQTY,DEDUCTQTY", w.Q(pono) + ",2," + w.Q(part) + "," + w.Qty(30) + ",0");
     if (k % 3 == 0) w.Stock("STK010POREV", w.SomeDay(), pono, part, w.Qty(k % 9 == 0 ? 200 : 40));
 
-    const std::string sono = "SO" + std::to_string(k);
+    const std::string sono = "GSO" + std::to_string(k);
     const std::string made = any_part(0);
     w.Row("SOHD", "SONO,STATUSSN,STATUSDT,SHIPDT,EDITDT",
           w.Q(sono) + ",1," + w.SomeDay() + "," + w.SomeDay() + "," + w.SomeDay());

@@ -317,7 +317,6 @@ TEST_P(MrpRun, GeneratedFactory) {
   shape.levels = {4, 6, 8};
   shape.open_lines = 12;
   shape.start = vb::DateAdd("d", 10, vb::Today());
-  Sql("DELETE FROM UNITS");
   bench::BuildFactory(*cn_, shape);
   auto o = Mrp();
   o->Let("MRPFromDate", Variant(shape.start));
