@@ -104,29 +104,9 @@ Variant CMRP::CalcMRP() {
   try {
     if (!Open(true)) return Variant(ObjectPtr());
     data::Recordset& rs = *run.rs;
-    auto walk = rs.Clone(data::adLockUnspecified);
     rs.MoveFirst();
     rs.SetSort("PARTNO");
-    walk->MoveFirst();
-
-    // Mission 1: every made part's bill is walked; the rest stand at level 0.
-    data::Field& walk_part = walk->Field("PARTNO");
-    data::Field& walk_type = walk->Field("MTYPESN");
-    run.mission_total = rs.RecordCount();
-    run.progress = 1;
-    for (; !walk->EOF(); walk->MoveNext()) {
-      const std::string part = walk_part.Value().ToString();
-      const Variant& type = walk_type.Value();
-      if (!type.IsNull() && vb::Truth(vb::Compare(type, Variant(int16_t{1}), vb::Cmp::Gt))) {
-        std::vector<std::string> path;
-        AssignBomLevels(0, part, path);
-      } else if (HalfFind(part, rs, true) && run.cols->bomlevel->Value().IsNull()) {
-        run.cols->bomlevel->SetValue(Variant(int32_t{0}));
-      }
-      RaiseProgress(1);
-      DoEvents();
-    }
-    walk->Close();
+    if (stated_path || !FastLevels(true)) WalkLevels(true);
 
     rs.MoveFirst();
     rs.SetSort("BOMLEVEL");
@@ -154,7 +134,6 @@ Variant CMRP::CheckMRP(const std::string& part_no, const Variant& spec_parts) {
   try {
     if (!Open(false)) return Variant(ObjectPtr());
     data::Recordset& rs = *run.rs;
-    auto walk = rs.Clone(data::adLockUnspecified);
     rs.MoveFirst();
     run.wanted = part_no;
     run.spec_mode = part_no.empty();
@@ -187,17 +166,7 @@ Variant CMRP::CheckMRP(const std::string& part_no, const Variant& spec_parts) {
     }
     rs.SetSort("PARTNO");
 
-    // Mission 1: every part is walked; what leads to no wanted part goes.
-    data::Field& walk_part = walk->Field("PARTNO");
-    run.mission_total = walk->RecordCount();
-    run.progress = 1;
-    for (walk->MoveFirst(); !walk->EOF(); Advance(*walk)) {
-      std::vector<std::string> path;
-      bool wanted = false;
-      AssignBomLevelsPruned(0, walk_part.Value().ToString(), path, wanted);
-      RaiseProgress(1);
-    }
-    walk->Close();
+    if (stated_path || !FastLevels(false)) WalkLevels(false);
 
     if (rs.RecordCount() > 0) {
       rs.SetSort("BOMLEVEL");
@@ -225,6 +194,40 @@ Variant CMRP::CheckMRP(const std::string& part_no, const Variant& spec_parts) {
     part_no_recordset = Variant(ObjectPtr());
     return Variant(ObjectPtr());
   }
+}
+
+void CMRP::WalkLevels(bool calc) {
+  Run& run = *run_;
+  data::Recordset& rs = *run.rs;
+  auto walk = rs.Clone(data::adLockUnspecified);
+  data::Field& walk_part = walk->Field("PARTNO");
+  data::Field& walk_type = walk->Field("MTYPESN");
+  run.mission_total = walk->RecordCount();
+  run.progress = 1;
+  if (calc) {
+    // Every made part's bill is walked; the rest stand at level 0.
+    for (walk->MoveFirst(); !walk->EOF(); walk->MoveNext()) {
+      const std::string part = walk_part.Value().ToString();
+      const Variant& type = walk_type.Value();
+      if (!type.IsNull() && vb::Truth(vb::Compare(type, Variant(int16_t{1}), vb::Cmp::Gt))) {
+        std::vector<std::string> path;
+        AssignBomLevels(0, part, path);
+      } else if (HalfFind(part, rs, true) && run.cols->bomlevel->Value().IsNull()) {
+        run.cols->bomlevel->SetValue(Variant(int32_t{0}));
+      }
+      RaiseProgress(1);
+      DoEvents();
+    }
+  } else {
+    // Every part is walked; what leads to no wanted part goes.
+    for (walk->MoveFirst(); !walk->EOF(); Advance(*walk)) {
+      std::vector<std::string> path;
+      bool wanted = false;
+      AssignBomLevelsPruned(0, walk_part.Value().ToString(), path, wanted);
+      RaiseProgress(1);
+    }
+  }
+  walk->Close();
 }
 
 void CMRP::RaiseProgress(int16_t mission) {

@@ -62,6 +62,10 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   Variant mrp_to_date;
   Variant part_no_recordset;
 
+  // The run as first stated, value source by value source (one query per
+  // value): kept to check the fast path against. Not a client setting.
+  bool stated_path = false;
+
   Variant CheckMRP(const std::string& part_no, const Variant& spec_parts);
   Variant CalcMRP();
 
@@ -71,7 +75,11 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   void RaiseProgress(int16_t mission);
   bool HalfFind(const std::string& value, data::Recordset& rs, bool reorder);
 
-  // Mission 1 (levels.cpp). The pruned walk sets `wanted` when the walk
+  // Mission 1: from one read of the bills (levels_fast.cpp; false when a
+  // bill loops), or by the walks (levels.cpp).
+  bool FastLevels(bool calc);
+  void WalkLevels(bool calc);
+  // The walks; the pruned walk sets `wanted` when the walk
   // led to a wanted part.
   float AssignBomLevels(int32_t level, const std::string& assembly, std::vector<std::string>& path);
   float AssignBomLevelsPruned(int32_t level, const std::string& assembly, std::vector<std::string>& path,
