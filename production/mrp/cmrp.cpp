@@ -114,7 +114,8 @@ Variant CMRP::CalcMRP() {
     GatherDemandSupply();
     if (err.failed()) return Variant(ObjectPtr());
     rs.MoveFirst();
-    Explosion();
+    if (stated_path) Explosion();
+    else FastExplosion();
     if (err.failed()) return Variant(ObjectPtr());
     RoundAndProject(true);
     run.cn->Close();
@@ -176,7 +177,8 @@ Variant CMRP::CheckMRP(const std::string& part_no, const Variant& spec_parts) {
     // A failed walk ends the run here, also when no row is left.
     if (err.failed()) return Variant(ObjectPtr());
     if (rs.RecordCount() > 0) rs.MoveFirst();
-    Explosion();
+    if (stated_path) Explosion();
+    else FastExplosion();
     if (err.failed()) return Variant(ObjectPtr());
     if (rs.RecordCount() > 0) CleanUp();
     if (rs.RecordCount() > 0) RoundAndProject(false);

@@ -86,8 +86,11 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
                               bool& wanted);
   // Mission 2 (gather.cpp).
   void GatherDemandSupply();
-  // Mission 3 (explode.cpp).
+  // Mission 3 (explode.cpp), or over the real edges (explode_fast.cpp).
   void Explosion();
+  struct ExplosionInputs;
+  void LoadExplosion(ExplosionInputs& in);
+  void FastExplosion();
   void ExplodeToComponent(const std::string& part, int32_t level);
   // The clean-up, mission 4 and the spec-list result (finish.cpp).
   void CleanUp();

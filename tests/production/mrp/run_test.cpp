@@ -287,10 +287,9 @@ TEST_P(MrpRun, EventsAndCounters) {
   EXPECT_EQ(testing::PrintToString(seen),
             testing::PrintToString(std::vector<std::string>{"1:1/2", "1:2/2", "2:1/2", "2:8/2", "3:1/2", "3:2/2",
                                                             "4:1/2", "4:2/2"}));
-  // 17 bucket ends, 2 rows each of missions 1 to 3, one BOM line walked, and
-  // one line read for P's usage would be 24; X gets no demand, so no usage
-  // look-up runs.
-  EXPECT_EQ(yields, 17 + 2 + 1 + 2 + 2);
+  // 17 bucket ends after the first, the rows of missions 1 to 3 (2 each),
+  // and the one BOM line, read once for the levels and once for the usages.
+  EXPECT_EQ(yields, 17 + 2 * 3 + 2);
 }
 
 TEST_P(MrpRun, RunInsideARunIsRefused) {
