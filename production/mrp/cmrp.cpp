@@ -79,6 +79,11 @@ bool CMRP::Open(bool calc) {
   if (calc) r.cn->SetCommandTimeout(0);
   else r.cn->SetConnectionTimeout(0);
   r.cn->Open(connection_string, "", "", -1);
+  if (!stated_path) {
+    // The fast path reads its inputs by a handful of set queries inside one
+    // read transaction, ended with the connection; nothing is written.
+    r.cn->BeginTrans();
+  }
 
   const int weeks = HorizonWeeks(mrp_from_date, mrp_to_date);
   if (weeks < 1) {
@@ -111,7 +116,8 @@ Variant CMRP::CalcMRP() {
     rs.MoveFirst();
     rs.SetSort("BOMLEVEL");
     rs.MoveFirst();
-    GatherDemandSupply();
+    if (stated_path) GatherDemandSupply();
+    else FastGather();
     if (err.failed()) return Variant(ObjectPtr());
     rs.MoveFirst();
     if (stated_path) Explosion();
@@ -172,7 +178,8 @@ Variant CMRP::CheckMRP(const std::string& part_no, const Variant& spec_parts) {
     if (rs.RecordCount() > 0) {
       rs.SetSort("BOMLEVEL");
       rs.MoveFirst();
-      GatherDemandSupply();
+      if (stated_path) GatherDemandSupply();
+      else FastGather();
     }
     // A failed walk ends the run here, also when no row is left.
     if (err.failed()) return Variant(ObjectPtr());

@@ -84,8 +84,11 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   float AssignBomLevels(int32_t level, const std::string& assembly, std::vector<std::string>& path);
   float AssignBomLevelsPruned(int32_t level, const std::string& assembly, std::vector<std::string>& path,
                               bool& wanted);
-  // Mission 2 (gather.cpp).
+  // Mission 2 (gather.cpp), or over inputs read once (gather_fast.cpp).
   void GatherDemandSupply();
+  struct GatherInputs;
+  void LoadGather(GatherInputs& in, const std::string& window_lit, const std::string& today_lit);
+  void FastGather();
   // Mission 3 (explode.cpp), or over the real edges (explode_fast.cpp).
   void Explosion();
   struct ExplosionInputs;

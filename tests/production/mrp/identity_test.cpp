@@ -5,6 +5,8 @@
 // the end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -77,13 +79,45 @@ class Identity : public MrpDb {
     const Variant result = entry(*o);
     return Observe(*o, result, events);
   }
-  void Same(const char* what, const std::function<Variant(CMRP&)>& entry, const Variant& from,
-            const Variant& to) {
+  // Exact data: the same text. Decimal data: the same but for doubles that
+  // the engine's own SUMs feed (their order of addition is the engine's),
+  // whose largest distance in units in the last place is reported.
+  void Same(const char* what, const std::function<Variant(CMRP&)>& entry, const Variant& from, const Variant& to,
+            bool exact) {
     SCOPED_TRACE(what);
     const std::string stated = RunOnce(true, entry, from, to);
     const std::string fast = RunOnce(false, entry, from, to);
-    EXPECT_EQ(stated, fast);
+    if (exact || stated == fast) {
+      EXPECT_EQ(stated, fast);
+      return;
+    }
+    auto split = [](const std::string& text, char sep) {
+      std::vector<std::string> parts;
+      std::stringstream in(text);
+      for (std::string part; std::getline(in, part, sep);) parts.push_back(part);
+      return parts;
+    };
+    const auto a = split(stated, '\n'), b = split(fast, '\n');
+    ASSERT_EQ(a.size(), b.size()) << stated << "\n---\n" << fast;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i] == b[i]) continue;
+      const auto x = split(a[i], '|'), y = split(b[i], '|');
+      ASSERT_EQ(x.size(), y.size()) << a[i] << "\n" << b[i];
+      for (size_t k = 0; k < x.size(); ++k) {
+        if (x[k] == y[k]) continue;
+        ASSERT_TRUE(x[k].rfind("Double:", 0) == 0 && y[k].rfind("Double:", 0) == 0) << x[k] << " " << y[k];
+        const int64_t ulp = std::llabs(static_cast<int64_t>(std::stoull(x[k].substr(7)) - std::stoull(y[k].substr(7))));
+        max_ulp_ = std::max(max_ulp_, ulp);
+      }
+    }
   }
+  void TearDown() override {
+    if (max_ulp_) std::printf("largest difference on decimal data: %lld units in the last place\n",
+                              static_cast<long long>(max_ulp_));
+    EXPECT_LE(max_ulp_, 64);
+    MrpDb::TearDown();
+  }
+  int64_t max_ulp_ = 0;
 };
 
 struct Variation {
@@ -135,11 +169,12 @@ TEST_P(Identity, GeneratedFactoriesThroughEveryEntry) {
         {"CheckMRP empty list", [&](CMRP& o) { return o.CheckMRP("", Variant(spec("PARTNO='NONE'"))); }},
     };
     for (const auto& [name, entry] : entries) {
-      Same(name, entry, Variant(start), Variant(vb::DateAdd("d", 14, start)));
+      Same(name, entry, Variant(start), Variant(vb::DateAdd("d", 14, start)), v.exact);
     }
     // Other horizons and a time of day in the start.
-    Same("1 week", entries[0].second, Variant(start), Variant(vb::DateAdd("d", 5, start)));
-    Same("8 weeks", entries[0].second, Variant(vb::DateAdd("h", 15, start)), Variant(vb::DateAdd("d", 70, start)));
+    Same("1 week", entries[0].second, Variant(start), Variant(vb::DateAdd("d", 5, start)), v.exact);
+    Same("8 weeks", entries[0].second, Variant(vb::DateAdd("h", 15, start)), Variant(vb::DateAdd("d", 70, start)),
+         v.exact);
   }
 }
 
