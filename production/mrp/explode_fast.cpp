@@ -185,6 +185,21 @@ void CMRP::FastExplosion() {
   LoadExplosion(in);
   const int n = r.cal.count;
 
+  // Where the scan of a level ends: the first row on that level or deeper,
+  // or the first Null (a Null level sorts first and ends every scan).
+  std::map<int32_t, size_t> scan_end;
+  auto end_of = [&](int32_t level) {
+    auto [it, added] = scan_end.emplace(level, 0);
+    if (added) {
+      size_t end = 0;
+      while (end < in.scan.size() && !in.scan[end].level.IsNull() && in.scan[end].level.ToLong() < level) ++end;
+      it->second = end;
+    }
+    return it->second;
+  };
+  size_t first_fail = 0;
+  while (first_fail < in.scan.size() && !in.scan[first_fail].start_fails) ++first_fail;
+
   r.mission_total = rs.RecordCount();
   r.progress = 1;
   for (; !rs.EOF();) {
@@ -194,11 +209,8 @@ void CMRP::FastExplosion() {
       const int32_t x_level = level.ToLong();
       const std::string x = c.partno->Value().ToString();
       const Variant x_lead = c.leadtime->Value();
-      // The scan's end: the first row on X's level or deeper, or Null.
-      size_t end = 0;
-      while (end < in.scan.size() && !in.scan[end].level.IsNull() && in.scan[end].level.ToLong() < x_level) ++end;
-      size_t fails = 0;
-      while (fails < end && !in.scan[fails].start_fails) ++fails;
+      const size_t end = end_of(x_level);
+      const size_t fails = std::min(end, first_fail);
 
       std::vector<int> edges;
       if (auto u = in.used_by.find(x); u != in.used_by.end()) edges = u->second;

@@ -188,18 +188,30 @@ void CMRP::FastGather() {
     auto it = m.find(k);
     return it == m.end() ? Variant::Null() : it->second;
   };
-  // The open quantity of a family's sources up to a bucket end.
-  auto open_cum = [&](std::initializer_list<const SupplySource*> sources, const std::string& part, Date end) {
-    double total = 0;
+  // The open quantity of a family's sources up to a bucket end, over the
+  // lines of one part (looked up once per row).
+  static const std::vector<DocLine> kNoLines;
+  struct PartLines {
+    const SupplySource* source;
+    const std::vector<DocLine>* lines;
+  };
+  auto lines_of = [&](std::initializer_list<const SupplySource*> sources, const std::string& part) {
+    std::vector<PartLines> out;
     for (const SupplySource* s : sources) {
       auto it = s->lines.find(part);
-      if (it == s->lines.end()) continue;
-      for (const DocLine& l : it->second) {
+      out.push_back({s, it == s->lines.end() ? &kNoLines : &it->second});
+    }
+    return out;
+  };
+  auto open_cum = [&](const std::vector<PartLines>& family, const std::string& part, Date end) {
+    double total = 0;
+    for (const PartLines& pl : family) {
+      for (const DocLine& l : *pl.lines) {
         if (!l.date.IsDate() || !(l.date.ToDate().serial <= end.serial)) continue;
         Variant q = l.qty;
-        if (s->reverse && !q.IsNull()) q = vb::Neg(q);
+        if (pl.source->reverse && !q.IsNull()) q = vb::Neg(q);
         if (q.IsNull() || !(q.ToDouble() > 0)) continue;
-        total += OpenQuantity(q, sum_of(s->settled, {l.doc, part}));
+        total += OpenQuantity(q, sum_of(pl.source->settled, {l.doc, part}));
       }
     }
     return total;
@@ -221,6 +233,9 @@ void CMRP::FastGather() {
     auto st = in.stock.find(part);
     const double onhand = st == in.stock.end() || st->second.IsNull() ? 0 : st->second.ToDouble();
 
+    const auto entered = lines_of({&in.purchase_entered, &in.returns, &in.subcon_entered, &in.lend_entered}, part);
+    const auto due = lines_of({&in.stock_build, &in.subcon_due, &in.lend_due}, part);
+    const auto purchase = lines_of({&in.purchase_due, &in.returns}, part);
     double sum_order = 0, sum_po = 0, sum_rev = 0, sum_porev = 0;
     for (int i = 1; i <= r.cal.count; ++i) {
       if (c.bucket[kReq][i]->Value().IsNull()) c.bucket[kReq][i]->SetValue(Variant(0.0));
@@ -231,10 +246,9 @@ void CMRP::FastGather() {
           if (!q.IsNull() && q.ToDouble() > 0) scheduled += q.ToDouble();
       const Date end = r.cal.end[i];
       const double order = scheduled - sum_order;
-      const double po =
-          open_cum({&in.purchase_entered, &in.returns, &in.subcon_entered, &in.lend_entered}, part, end) - sum_po;
-      const double rev = open_cum({&in.stock_build, &in.subcon_due, &in.lend_due}, part, end) - sum_rev;
-      const double porev = open_cum({&in.purchase_due, &in.returns}, part, end) - sum_porev;
+      const double po = open_cum(entered, part, end) - sum_po;
+      const double rev = open_cum(due, part, end) - sum_rev;
+      const double porev = open_cum(purchase, part, end) - sum_porev;
       c.bucket[kOnOrder][i]->SetValue(Variant(order));
       c.bucket[kOnPo][i]->SetValue(Variant(po));
       c.bucket[kOnHand][i]->SetValue(Variant(onhand));
