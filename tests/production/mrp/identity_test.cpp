@@ -139,18 +139,66 @@ TEST_P(Identity, GeneratedFactoriesThroughEveryEntry) {
       {"urate 0", true, {"UPDATE ASSMBOM SET URATE=0 WHERE ASSMNO='P0-00000'"}},
       {"cycle", true, {"INSERT INTO ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) VALUES ('P2-00000','P0-00000',1,0,1)"}},
       {"left out", true, {"UPDATE PARTS SET POTYPESN=1 WHERE PARTNO='P1-00000'"}},
+      {"status values", true,
+       {"UPDATE COHD SET STATUSSN=5 WHERE CONO='GCO0'", "UPDATE COHD SET STATUSSN=2 WHERE CONO='GCO2'",
+        "UPDATE COHD SET COPROP=NULL WHERE CONO='GCO4'", "UPDATE PARTS SET POTYPESN=NULL WHERE PARTNO='P0-00002'",
+        "UPDATE MPSDT SET MOPROPSN=1 WHERE MONO='GMO1'", "UPDATE MPSDT SET MOPROPSN=NULL WHERE MONO='GMO3'",
+        "UPDATE MPSHD SET STATUSSN=5 WHERE MONO='GMO5'", "UPDATE MPSHD SET STATUSSN=2 WHERE MONO='GMO7'",
+        "UPDATE POHD SET STATUSSN=0 WHERE PONO='GPO1'", "UPDATE SOHD SET STATUSSN=0 WHERE SONO='GSO2'",
+        "UPDATE STKTRANHD SET STATUSSN=0 WHERE TRANNO='GT3'"}},
+      {"documents on bucket ends and after the last", true,
+       {"UPDATE POHD SET SHIPDT={END3} WHERE PONO='GPO0'", "UPDATE COHD SET SHIPDT={END3} WHERE CONO='GCO0'",
+        "UPDATE COHD SET MAKEDT={END2} WHERE CONO='GCO1'", "UPDATE SOHD SET STATUSDT={END2} WHERE SONO='GSO1'",
+        "UPDATE POHD SET SHIPDT={LATE} WHERE PONO='GPO2'", "UPDATE COHD SET SHIPDT={LATE} WHERE CONO='GCO2'",
+        "UPDATE MPSDT SET MODT={END1} WHERE MONO='GMO1'"}},
+      {"over-shipment, over-receipt, returns beyond issues", true,
+       {"INSERT INTO STKTRANHD (TRANNO,TRANTYPE,TRANDT,STATUSSN) VALUES ('X1','STK030SHIP',{END1},1)",
+        "INSERT INTO STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY) SELECT 'X1',CONO,1,PARTNO,-500 FROM CODETAIL WHERE "
+        "CONO='GCO0'",
+        "INSERT INTO STKTRANHD (TRANNO,TRANTYPE,TRANDT,STATUSSN) VALUES ('X2','STK010POREV',{END1},1)",
+        "INSERT INTO STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY) SELECT 'X2',PONO,1,PARTNO,900 FROM PODT WHERE "
+        "PONO='GPO1' AND SN=1",
+        "INSERT INTO STKTRANHD (TRANNO,TRANTYPE,TRANDT,STATUSSN) VALUES ('X3','STK021RTNSO',{END1},1)",
+        "INSERT INTO STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY) SELECT 'X3',SONO,1,PARTNO,70 FROM SODTBOM WHERE "
+        "SONO='GSO1'"}},
+      {"a negative bucket, then a call of 0", true,
+       {"INSERT INTO PARTS (PARTNO,CATEGORYNM,UNITNM,LEADTIME,MTYPESN,POTYPESN) VALUES ('A0','c','KG',0,2,0)",
+        "INSERT INTO PARTS (PARTNO,CATEGORYNM,UNITNM,LEADTIME,MTYPESN,POTYPESN) VALUES ('A1','c','KG',0,2,0)",
+        "INSERT INTO PARTS (PARTNO,CATEGORYNM,UNITNM,LEADTIME,MTYPESN,POTYPESN) VALUES ('AX','c','KG',0,1,0)",
+        "INSERT INTO ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) VALUES ('A0','AX',-1,0,1)",
+        "INSERT INTO ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) VALUES ('A1','P2-00000',1,0,1)",
+        "INSERT INTO COHD (CONO,COPROP,STATUSSN,SHIPDT,MAKEDT) VALUES ('Z0',0,1,{LATE},{LATE})",
+        "INSERT INTO CODETAIL (CONO,SN,PARTNO,COQTY,TEMPLETQTY) VALUES ('Z0',1,'A0',10,0)",
+        "INSERT INTO CODETAIL (CONO,SN,PARTNO,COQTY,TEMPLETQTY) VALUES ('Z0',2,'A1',10,0)",
+        "INSERT INTO MPSHD (MONO,STATUSSN) VALUES ('Z0',1)",
+        "INSERT INTO MPSDT (MONO,CONO,SN,MODT,MOSHIPDT,MOQTY,MOPROPSN) VALUES ('Z0','Z0',1,{END1},{LATE},10,0)",
+        "INSERT INTO MPSDT (MONO,CONO,SN,MODT,MOSHIPDT,MOQTY,MOPROPSN) VALUES ('Z0','Z0',2,{END1},{LATE},10,0)"}},
+      {"lower-case documents", true,
+       {"UPDATE CODETAIL SET PARTNO='p0-00001' WHERE PARTNO='P0-00001'",
+        "UPDATE STKTRANDT SET REFERENCE='gpo0' WHERE REFERENCE='GPO0'",
+        "UPDATE PODT SET PARTNO='p1-00001' WHERE PARTNO='P1-00001'"}},
   };
   const Date start = vb::DateAdd("d", 3, vb::Today());
   for (const auto& v : variations) {
     SCOPED_TRACE(v.name);
     for (const auto& t : bench::FactoryTables()) Sql("DELETE FROM " + t);
     bench::FactoryShape shape;
-    shape.levels = {3, 4, 5};
-    shape.open_lines = 8;
+    shape.levels = {4, 5, 6};
+    shape.open_lines = 10;
     shape.exact = v.exact;
     shape.start = start;
     bench::BuildFactory(*cn_, shape);
-    for (const auto& s : v.sql) Sql(s);
+    // Bucket ends of the 2-week horizon from `start` (a Sunday on or after
+    // it, then weekly), and a day after the last bucket.
+    const Date end1 = gantor::mrp::ShiftToSunday(start, 0);
+    auto lit = [](Date d) { return "'" + vb::FormatDate(d) + "'"; };
+    for (std::string s : v.sql) {
+      s = vb::Replace(s, "{END1}", lit(end1));
+      s = vb::Replace(s, "{END2}", lit(vb::DateAdd("d", 7, end1)));
+      s = vb::Replace(s, "{END3}", lit(vb::DateAdd("d", 14, end1)));
+      s = vb::Replace(s, "{LATE}", lit(vb::DateAdd("d", 400, end1)));
+      Sql(s);
+    }
 
     auto spec = [&](const std::string& where) {
       auto rs = std::make_shared<data::Recordset>();
