@@ -22,14 +22,19 @@ std::string Cell(const Variant& v) { return v.IsNull() ? "-" : v.ToString(); }
 
 void DemoMrp(const std::string& connection_string, std::ostream& out) {
   bench::FactoryShape shape;
-  shape.levels = {6, 10, 14};
-  shape.open_lines = 20;
+  shape.levels = {400, 600, 800, 1200};
+  shape.open_lines = 100;
   shape.start = vb::Today();
   auto cn = std::make_shared<data::Connection>();
   cn->Open(connection_string);
   const int64_t rows = bench::BuildFactory(*cn, shape);
+  // The run reads every part's lead time: parts written without one by the
+  // earlier steps get 0 days.
+  int64_t set = 0;
+  cn->Execute("UPDATE PARTS SET LEADTIME=0 WHERE LEADTIME IS NULL", &set);
   cn->Close();
-  out << "Planning run: a generated factory of 30 parts on 3 levels, " << rows << " rows\n";
+  out << "Planning run: a generated factory of 3000 parts on 4 levels, " << rows << " rows; " << set
+      << " parts without a lead time set to 0 days\n";
 
   ObjectPtr mrp = DemoObject("Gantor.CMRP", connection_string);
   mrp->Let("MRPFromDate", Variant(shape.start));

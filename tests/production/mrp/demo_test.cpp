@@ -27,8 +27,8 @@ TEST_P(DemoMrp, PlansTheGeneratedFactory) {
   const std::string text = out.str();
   SCOPED_TRACE(text);
   EXPECT_EQ(text.find("refused"), std::string::npos);
-  EXPECT_NE(text.find("CalcMRP: 30 rows in "), std::string::npos);
-  EXPECT_NE(text.find("events: mission 1 x30 mission 2 x30 mission 3 x30 mission 4 x30\n"), std::string::npos);
+  EXPECT_NE(text.find("CalcMRP: 3000 rows in "), std::string::npos);
+  EXPECT_NE(text.find("events: mission 1 x3000 mission 2 x3000 mission 3 x3000 mission 4 x3000\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, DemoMrp, test::Backends(), test::BackendName);
