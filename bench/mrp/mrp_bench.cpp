@@ -4,9 +4,11 @@
 // result-set statement opened once plus every input row read once with
 // plain selects, measured in the same run. Prints the times, the ratios to
 // their targets and the statements each run executes (which do not grow
-// with the parts). On SQLite, and on PostgreSQL when ERP_TEST_PG names a
+// with the parts). Each time is the best of `runs` (the machine may be busy
+// with other work). On SQLite, and on PostgreSQL when ERP_TEST_PG names a
 // server.
-//   mrp_bench [parts-scale]   (default 1: 10,000 and 40,000 parts)
+//   mrp_bench [runs] [parts-scale]   (default 3 runs; scale 1: 10,000 and 40,000 parts)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,8 @@
 namespace {
 
 using namespace erp;
+
+int g_runs = 3;
 
 double Seconds(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();
@@ -49,7 +53,13 @@ std::shared_ptr<data::Connection> Prepare(const bench::BenchDatabase& db, const 
 
 // T_read: the result-set statement opened once, and every row of every
 // input table read once.
+double ReadOnce(const std::shared_ptr<data::Connection>& cn);
 double ReadTime(const std::shared_ptr<data::Connection>& cn) {
+  double best = 1e30;
+  for (int k = 0; k < g_runs; ++k) best = std::min(best, ReadOnce(cn));
+  return best;
+}
+double ReadOnce(const std::shared_ptr<data::Connection>& cn) {
   return Seconds([&] {
     auto rs = std::make_shared<data::Recordset>();
     rs->SetCursorLocation(data::adUseClient);
@@ -77,8 +87,19 @@ struct Timed {
   std::string error;
 };
 
+Timed RunOnce(const bench::BenchDatabase& db, const bench::FactoryShape& shape,
+              const std::function<Variant(ObjectPtr&)>& entry);
 Timed RunMrp(const bench::BenchDatabase& db, const bench::FactoryShape& shape,
              const std::function<Variant(ObjectPtr&)>& entry) {
+  Timed best;
+  for (int k = 0; k < g_runs; ++k) {
+    Timed t = RunOnce(db, shape, entry);
+    if (k == 0 || t.seconds < best.seconds) best = t;
+  }
+  return best;
+}
+Timed RunOnce(const bench::BenchDatabase& db, const bench::FactoryShape& shape,
+              const std::function<Variant(ObjectPtr&)>& entry) {
   ObjectPtr o = CreateObject("Gantor.CMRP");
   o->Let("Language", Variant("Unicode"));
   o->Let("UserID", Variant("bench"));
@@ -160,7 +181,8 @@ void Backend(const bench::BenchDatabase& db10, const bench::BenchDatabase& db40,
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int scale = argc > 1 ? std::atoi(argv[1]) : 1;
+  if (argc > 1) g_runs = std::max(1, std::atoi(argv[1]));
+  const int scale = argc > 2 ? std::atoi(argv[2]) : 1;
   {
     auto a = bench::SqliteBenchDatabase("mrp10");
     auto b = bench::SqliteBenchDatabase("mrp40");

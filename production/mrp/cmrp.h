@@ -5,7 +5,9 @@
 // mission by mission through the event NoticeProgress.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,12 @@ struct Run {
   std::shared_ptr<data::Recordset> lookup;  // the clone of the client's parts list
   bool spec_mode = false;
   std::string wanted;  // the wanted part of single-part mode
+  // The fast path keeps the requirements in arrays from mission 2 on and
+  // writes each REQQTY cell once, in mission 4: a row per PARTNO.
+  using Buckets = std::array<Variant, kMaxBuckets + 1>;
+  bool req_in_arrays = false;
+  std::vector<Buckets> req;
+  std::unordered_map<std::string, int> req_row;
 };
 
 class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
@@ -100,6 +108,9 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   void RoundAndProject(bool calc);
   void SpecResult();
 
+  // The requirement buckets of the result set's current row when they are
+  // kept in arrays, else null.
+  Run::Buckets* ReqRow();
   // Records a requirement on the result set's current row.
   void AddRequirement(const std::string& date_text, double qty, int kind);
 

@@ -220,10 +220,11 @@ void CMRP::FastExplosion() {
         edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
       }
 
+      Run::Buckets& row = *ReqRow();
       double req[kMaxBuckets + 1];
       bool negative = false;
       for (int i = 1; i <= n; ++i) {
-        req[i] = c.bucket[kReq][i]->Value().ToDouble();
+        req[i] = row[i].ToDouble();
         negative = negative || Negative(req[i]);
       }
       double start_req[kMaxBuckets + 1];
@@ -307,7 +308,7 @@ void CMRP::FastExplosion() {
       }
       failed = !ok;
       for (int i = 1; i <= n; ++i)
-        if (std::memcmp(&req[i], &start_req[i], sizeof(double)) != 0) c.bucket[kReq][i]->SetValue(Variant(req[i]));
+        if (std::memcmp(&req[i], &start_req[i], sizeof(double)) != 0) row[i] = Variant(req[i]);
       if (failed) return;
       // The scan reaches a row whose lead time is Null: the run ends there.
       if (fails < end) StartDate(r.cal.end[1], in.scan[fails].lead);

@@ -7,11 +7,21 @@
 
 namespace erp::gantor::mrp {
 
+Run::Buckets* CMRP::ReqRow() {
+  Run& r = *run_;
+  if (!r.req_in_arrays) return nullptr;
+  return &r.req[r.req_row.at(r.cols->partno->Value().ToString())];
+}
+
 void CMRP::AddRequirement(const std::string& date_text, double qty, int kind) {
   Run& r = *run_;
   const std::string day = RequirementDay(date_text, r.cols->leadtime->Value(), kind);
   const int i = BucketOfDay(r.cal, day);
   if (i == 0) return;
+  if (Run::Buckets* row = ReqRow()) {
+    (*row)[i] = Variant(Recorded((*row)[i], qty));
+    return;
+  }
   data::Field& f = *r.cols->bucket[kReq][i];
   f.SetValue(Variant(Recorded(f.Value(), qty)));
 }
@@ -25,9 +35,10 @@ void CMRP::CleanUp() {
   rs.MoveFirst();
   while (!rs.EOF()) {
     bool empty = true;
+    Run::Buckets* row = ReqRow();
     for (int i = 1; i <= r.cal.count && empty; ++i)
       for (Family f : kCounted) {
-        const Variant& v = c.bucket[f][i]->Value();
+        const Variant& v = f == kReq && row ? (*row)[i] : c.bucket[f][i]->Value();
         if (v.IsNull() || v.ToDouble() != 0) {
           empty = false;
           break;
@@ -65,10 +76,17 @@ void CMRP::RoundAndProject(bool calc) {
       unit = u.ToString();
     }
     const Variant& level = c.bomlevel->Value();
-    if (!level.IsNull() && level.ToLong() > r.level_limit) break;
+    if (!level.IsNull() && level.ToLong() > r.level_limit) {
+      // Rows past the limit keep their requirements unrounded.
+      for (; !rs.EOF(); rs.MoveNext())
+        if (Run::Buckets* row = ReqRow())
+          for (int i = 1; i <= r.cal.count; ++i) c.bucket[kReq][i]->SetValue((*row)[i]);
+      break;
+    }
+    Run::Buckets* row = ReqRow();
     double balance = OpeningBalance(c.bucket[kOnHand][1]->Value());
     for (int i = 1; i <= r.cal.count; ++i) {
-      const double req = RoundRequirement(c.bucket[kReq][i]->Value(), flag);
+      const double req = RoundRequirement(row ? (*row)[i] : c.bucket[kReq][i]->Value(), flag);
       c.bucket[kReq][i]->SetValue(Variant(req));
       balance = NextBalance(balance, c.bucket[kOnRev][i]->Value(), c.bucket[kOnPoRev][i]->Value(), req);
       c.bucket[kOnHandNet][i]->SetValue(Variant(balance));

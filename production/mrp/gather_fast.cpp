@@ -179,6 +179,18 @@ void CMRP::FastGather() {
   GatherInputs in;
   LoadGather(in, DateLit(Variant(window).ToDate()), DateLit(vb::Today()));
 
+  // From here on the requirements live in arrays, one row per part.
+  {
+    auto all = rs.Clone(data::adLockUnspecified);
+    data::Field& part = all->Field("PARTNO");
+    for (all->MoveFirst(); !all->EOF(); all->MoveNext()) {
+      r.req_row.emplace(part.Value().ToString(), static_cast<int>(r.req.size()));
+      r.req.emplace_back();
+      r.req.back().fill(Variant::Null());
+    }
+    r.req_in_arrays = true;
+  }
+
   static const std::vector<Demand> kNone;
   auto find = [](const auto& map, const std::string& key) -> const std::vector<Demand>& {
     auto it = map.find(key);
@@ -230,6 +242,7 @@ void CMRP::FastGather() {
       const double remaining = StillToIssue(d.qty.ToDouble(), sum_of(in.issued, {d.doc, part}));
       if (remaining > 0) AddRequirement(DayText(d.date.ToDate()), remaining, 1);
     }
+    Run::Buckets* req = ReqRow();
     auto st = in.stock.find(part);
     const double onhand = st == in.stock.end() || st->second.IsNull() ? 0 : st->second.ToDouble();
 
@@ -238,7 +251,7 @@ void CMRP::FastGather() {
     const auto purchase = lines_of({&in.purchase_due, &in.returns}, part);
     double sum_order = 0, sum_po = 0, sum_rev = 0, sum_porev = 0;
     for (int i = 1; i <= r.cal.count; ++i) {
-      if (c.bucket[kReq][i]->Value().IsNull()) c.bucket[kReq][i]->SetValue(Variant(0.0));
+      if ((*req)[i].IsNull()) (*req)[i] = Variant(0.0);
       if (c.bucket[kOnMo][i]->Value().IsNull()) c.bucket[kOnMo][i]->SetValue(Variant(0.0));
       double scheduled = 0;
       if (auto g = in.scheduled[i].find(part); g != in.scheduled[i].end())
