@@ -20,6 +20,7 @@ struct DocLine {
   std::string doc;  // the header the settlement joins
   Variant qty;
   Variant date;
+  Variant settled;  // the settlement of its document and part (Null: none)
 };
 
 // One open-supply source: its lines by PARTS row, and its settlements.
@@ -114,9 +115,17 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
   auto source = [&](SupplySource& s, const std::string& lines_sql, const std::string& settle_sql, bool reverse) {
     s.reverse = reverse;
     read(lines_sql, [&](data::Recordset& rs) {
-      s.lines[Text(rs.Field(0).Value())].push_back({Text(rs.Field(1).Value()), rs.Field(2).Value(), rs.Field(3).Value()});
+      Variant q = rs.Field(2).Value();
+      if (reverse && !q.IsNull()) q = vb::Neg(q);
+      s.lines[Text(rs.Field(0).Value())].push_back({Text(rs.Field(1).Value()), q, rs.Field(3).Value(), Variant()});
     });
     sums(settle_sql, s.settled);
+    // Each line's settlement, found once.
+    for (auto& [part, lines] : s.lines)
+      for (DocLine& l : lines) {
+        auto it = s.settled.find({l.doc, part});
+        l.settled = it == s.settled.end() ? Variant::Null() : it->second;
+      }
   };
   const std::string settle_head = "SELECT ";
   auto settle = [](const std::string& header, const std::string& join, const std::string& cond) {
@@ -220,10 +229,10 @@ void CMRP::FastGather() {
     for (const PartLines& pl : family) {
       for (const DocLine& l : *pl.lines) {
         if (!l.date.IsDate() || !(l.date.ToDate().serial <= end.serial)) continue;
-        Variant q = l.qty;
-        if (pl.source->reverse && !q.IsNull()) q = vb::Neg(q);
-        if (q.IsNull() || !(q.ToDouble() > 0)) continue;
-        total += OpenQuantity(q, sum_of(pl.source->settled, {l.doc, part}));
+        // The returned quantity of a return to a supplier was reversed
+        // when the line was read.
+        if (l.qty.IsNull() || !(l.qty.ToDouble() > 0)) continue;
+        total += OpenQuantity(l.qty, l.settled);
       }
     }
     return total;
