@@ -79,7 +79,7 @@ bool CMRP::Open(bool calc) {
   if (calc) r.cn->SetCommandTimeout(0);
   else r.cn->SetConnectionTimeout(0);
   r.cn->Open(connection_string, "", "", -1);
-  if (!stated_path) {
+  if (!row_by_row) {
     // The fast path reads its inputs by a handful of set queries inside one
     // read transaction, ended with the connection; nothing is written.
     r.cn->BeginTrans();
@@ -111,16 +111,16 @@ Variant CMRP::CalcMRP() {
     data::Recordset& rs = *run.rs;
     rs.MoveFirst();
     rs.SetSort("PARTNO");
-    if (stated_path || !FastLevels(true)) WalkLevels(true);
+    if (row_by_row || !FastLevels(true)) WalkLevels(true);
 
     rs.MoveFirst();
     rs.SetSort("BOMLEVEL");
     rs.MoveFirst();
-    if (stated_path) GatherDemandSupply();
+    if (row_by_row) GatherDemandSupply();
     else FastGather();
     if (err.failed()) return Variant(ObjectPtr());
     rs.MoveFirst();
-    if (stated_path) Explosion();
+    if (row_by_row) Explosion();
     else FastExplosion();
     if (err.failed()) return Variant(ObjectPtr());
     RoundAndProject(true);
@@ -173,18 +173,18 @@ Variant CMRP::CheckMRP(const std::string& part_no, const Variant& spec_parts) {
     }
     rs.SetSort("PARTNO");
 
-    if (stated_path || !FastLevels(false)) WalkLevels(false);
+    if (row_by_row || !FastLevels(false)) WalkLevels(false);
 
     if (rs.RecordCount() > 0) {
       rs.SetSort("BOMLEVEL");
       rs.MoveFirst();
-      if (stated_path) GatherDemandSupply();
+      if (row_by_row) GatherDemandSupply();
       else FastGather();
     }
     // A failed walk ends the run here, also when no row is left.
     if (err.failed()) return Variant(ObjectPtr());
     if (rs.RecordCount() > 0) rs.MoveFirst();
-    if (stated_path) Explosion();
+    if (row_by_row) Explosion();
     else FastExplosion();
     if (err.failed()) return Variant(ObjectPtr());
     if (rs.RecordCount() > 0) CleanUp();

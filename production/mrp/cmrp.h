@@ -18,7 +18,7 @@
 
 namespace erp::gantor::mrp {
 
-// The bucket families of the result set, in the order the Part lists them.
+// The bucket families of the result set.
 enum Family { kReq, kOnMo, kOnOrder, kOnPo, kOnHand, kOnRev, kOnPoRev, kOnHandNet, kFamilies };
 extern const char* const kFamilyNames[kFamilies];
 
@@ -70,9 +70,9 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   Variant mrp_to_date;
   Variant part_no_recordset;
 
-  // The run as first stated, value source by value source (one query per
-  // value): kept to check the fast path against. Not a client setting.
-  bool stated_path = false;
+  // The row-by-row run, one query per value as the run was first written:
+  // kept to check the fast path against. Not a client setting.
+  bool row_by_row = false;
 
   Variant CheckMRP(const std::string& part_no, const Variant& spec_parts);
   Variant CalcMRP();

@@ -1,4 +1,4 @@
-// The fast run against the run as first stated, on generated factories
+// The fast run against the row-by-row run, on generated factories
 // with the awkward cases written in by SQL, through every entry: what a
 // client can observe must be the same, down to the bit pattern of every
 // cell, the events with their counters, and the error at every event and at
@@ -58,7 +58,7 @@ std::string Observe(CMRP& o, const Variant& result, const std::string& events) {
 class Identity : public MrpDb {
  protected:
   // One run of an entry on a CMRP of this test's own, by either path.
-  std::string RunOnce(bool stated, const std::function<Variant(CMRP&)>& entry, const Variant& from,
+  std::string RunOnce(bool row_by_row, const std::function<Variant(CMRP&)>& entry, const Variant& from,
                       const Variant& to) {
     auto o = std::make_shared<CMRP>();
     o->Let("Language", Variant("Unicode"));
@@ -66,7 +66,7 @@ class Identity : public MrpDb {
     o->Let("ConnectionString", Variant(cs_));
     o->Let("MRPFromDate", from);
     o->Let("MRPToDate", to);
-    o->stated_path = stated;
+    o->row_by_row = row_by_row;
     std::string events;
     int n = 0;
     o->Connect("NoticeProgress", [&](Args& a) {
@@ -85,10 +85,10 @@ class Identity : public MrpDb {
   void Same(const char* what, const std::function<Variant(CMRP&)>& entry, const Variant& from, const Variant& to,
             bool exact) {
     SCOPED_TRACE(what);
-    const std::string stated = RunOnce(true, entry, from, to);
+    const std::string row_by_row = RunOnce(true, entry, from, to);
     const std::string fast = RunOnce(false, entry, from, to);
-    if (exact || stated == fast) {
-      EXPECT_EQ(stated, fast);
+    if (exact || row_by_row == fast) {
+      EXPECT_EQ(row_by_row, fast);
       return;
     }
     auto split = [](const std::string& text, char sep) {
@@ -97,8 +97,8 @@ class Identity : public MrpDb {
       for (std::string part; std::getline(in, part, sep);) parts.push_back(part);
       return parts;
     };
-    const auto a = split(stated, '\n'), b = split(fast, '\n');
-    ASSERT_EQ(a.size(), b.size()) << stated << "\n---\n" << fast;
+    const auto a = split(row_by_row, '\n'), b = split(fast, '\n');
+    ASSERT_EQ(a.size(), b.size()) << row_by_row << "\n---\n" << fast;
     for (size_t i = 0; i < a.size(); ++i) {
       if (a[i] == b[i]) continue;
       const auto x = split(a[i], '|'), y = split(b[i], '|');
