@@ -177,6 +177,39 @@ TEST_P(MrpRun, DemandAndSupply) {
   EXPECT_EQ(Buckets(*rs, "X", "ONHANDNET", 5), "0 -7 -27 -77 -77");
 }
 
+TEST_P(MrpRun, ReturnsLendingsAndSchedules) {
+  Part("X", 1);
+  // A return to a supplier of 12 with 5 replaced: 7 by its TRANDT in bucket 1
+  // of ONPOREV (and ONPO).
+  Stock("STK011PORTN", "2030/01/02", "", "X", "-12");
+  const std::string ret = "T" + std::to_string(tran_);
+  Stock("STK010POREV", "2030/01/08", ret, "X", "5");
+  // A lending of 10 due back in bucket 2 with 4 returned: 6 in ONREV2; by its
+  // TRANDT in ONPO1.
+  Sql("INSERT INTO STKTRANHD (TRANNO,TRANTYPE,TRANDT,STATUSSN,LENDRDT) VALUES ('L1','STK024LEND','2030/01/03',1,"
+      "'2030/01/16')");
+  Sql("INSERT INTO STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY) VALUES ('L1','',1,'X',-10)");
+  Stock("STK024LEND", "2030/01/09", "L1", "X", "4");
+  // Schedules: one in bucket 3 counts, one finished before today or marked
+  // 1 never does.
+  Order("S1", 0, "X", "1", "2030/03/01");
+  Schedule("S1", "2030/01/22", "30");
+  Sql("INSERT INTO MPSHD (MONO,STATUSSN) VALUES ('OLD',1)");
+  Sql("INSERT INTO MPSDT (MONO,CONO,SN,MODT,MOSHIPDT,MOQTY,MOPROPSN) VALUES ('OLD','S1',1,'2030/01/08','2001/01/01',"
+      "50,0)");
+  Sql("INSERT INTO MPSHD (MONO,STATUSSN) VALUES ('NOT',1)");
+  Sql("INSERT INTO MPSDT (MONO,CONO,SN,MODT,MOSHIPDT,MOQTY,MOPROPSN) VALUES ('NOT','S1',1,'2030/01/08','2099/01/01',"
+      "50,1)");
+  auto o = Mrp();
+  auto rs = Calc(o);
+  ASSERT_TRUE(rs) << Desc(o);
+  EXPECT_EQ(Buckets(*rs, "X", "ONPOREV", 3), "7 0 0");
+  EXPECT_EQ(Buckets(*rs, "X", "ONREV", 3), "0 6 0");
+  EXPECT_EQ(Buckets(*rs, "X", "ONPO", 3), "13 0 0");
+  EXPECT_EQ(Buckets(*rs, "X", "ONORDER", 4), "0 0 30 0");
+  EXPECT_EQ(Buckets(*rs, "X", "ONMO", 3), "0 0 0");
+}
+
 TEST_P(MrpRun, Explosion) {
   // Y (lead 7) with 100 scheduled in bucket 3; X in Y's bill at 2 x 1.05.
   Part("Y", 2, "PCS", "7");
