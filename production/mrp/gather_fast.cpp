@@ -99,16 +99,24 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
        [&](data::Recordset& rs) { in.stock[Text(rs.Field(0).Value())] = rs.Field(1).Value(); });
 
   // Scheduled production: the groups of each bucket end, as the engine
-  // groups and sums them.
+  // groups and sums them, one sum per bucket end in a single query.
   in.scheduled.resize(r.cal.count + 1);
-  for (int i = 1; i <= r.cal.count; ++i)
-    read("SELECT PARTS.PARTNO AS ROWNO,CODETAIL.CONO,SUM(MPSDT.MOQTY) AS QTY FROM ((CODETAIL INNER JOIN MPSDT ON "
-         "(CODETAIL.CONO=MPSDT.CONO AND CODETAIL.SN=MPSDT.SN)) INNER JOIN MPSHD ON MPSDT.MONO=MPSHD.MONO) INNER JOIN "
-         "PARTS ON CODETAIL.PARTNO=PARTS.PARTNO WHERE (MPSHD.STATUSSN=1 OR MPSHD.STATUSSN=5) AND MPSDT.MOPROPSN<>1 "
-         " AND MPSDT.MODT<=" +
-             DateLit(r.cal.end[i]) + "  AND MPSDT.MOSHIPDT>=" + today_lit +
-             " GROUP BY PARTS.PARTNO,CODETAIL.CONO ORDER BY PARTS.PARTNO,CODETAIL.CONO",
-         [&](data::Recordset& rs) { in.scheduled[i][Text(rs.Field(0).Value())].push_back(rs.Field(2).Value()); });
+  {
+    std::string sums;
+    for (int i = 1; i <= r.cal.count; ++i)
+      sums += ",SUM(CASE WHEN MPSDT.MODT<=" + DateLit(r.cal.end[i]) + " THEN MPSDT.MOQTY END) AS Q" + std::to_string(i);
+    read("SELECT PARTS.PARTNO AS ROWNO,CODETAIL.CONO" + sums +
+             " FROM ((CODETAIL INNER JOIN MPSDT ON (CODETAIL.CONO=MPSDT.CONO AND CODETAIL.SN=MPSDT.SN)) INNER JOIN "
+             "MPSHD ON MPSDT.MONO=MPSHD.MONO) INNER JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO WHERE "
+             "(MPSHD.STATUSSN=1 OR MPSHD.STATUSSN=5) AND MPSDT.MOPROPSN<>1  AND MPSDT.MOSHIPDT>=" +
+             today_lit + " GROUP BY PARTS.PARTNO,CODETAIL.CONO ORDER BY PARTS.PARTNO,CODETAIL.CONO",
+         [&](data::Recordset& rs) {
+           const std::string part = Text(rs.Field(0).Value());
+           // A group with no line up to a bucket end is no group of that end.
+           for (int i = 1; i <= r.cal.count; ++i)
+             if (!rs.Field(1 + i).Value().IsNull()) in.scheduled[i][part].push_back(rs.Field(1 + i).Value());
+         });
+  }
 
   // The open-supply sources: lines with their dates, and settlements by
   // the document header the reference joins and the part row.
