@@ -145,11 +145,18 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
   const std::string by_co = settle("COHD.CONO", "COHD ON STKTRANDT.REFERENCE=COHD.CONO", "STKTRANHD.TRANTYPE='STK022REVMO'");
   const std::string by_so =
       settle("SOHD.SONO", "SOHD ON STKTRANDT.REFERENCE=SOHD.SONO", "STKTRANHD.TRANTYPE='STK022REVSO'");
-  const std::string by_lend = settle("L.TRANNO", "STKTRANHD AS L ON STKTRANDT.REFERENCE=L.TRANNO", "");
+  // A lending's or a return's settlement is only looked up for the posted
+  // headers of its type, so the join takes only those.
+  const std::string by_lend = settle("L.TRANNO",
+                                     "STKTRANHD AS L ON (STKTRANDT.REFERENCE=L.TRANNO AND L.STATUSSN=1 AND "
+                                     "L.TRANTYPE='STK024LEND')",
+                                     "");
   const std::string by_po =
       settle("POHD.PONO", "POHD ON STKTRANDT.REFERENCE=POHD.PONO", "STKTRANHD.TRANTYPE='STK010POREV'");
-  const std::string by_return =
-      settle("L.TRANNO", "STKTRANHD AS L ON STKTRANDT.REFERENCE=L.TRANNO", "STKTRANHD.TRANTYPE='STK010POREV'");
+  const std::string by_return = settle("L.TRANNO",
+                                       "STKTRANHD AS L ON (STKTRANDT.REFERENCE=L.TRANNO AND L.STATUSSN=1 AND "
+                                       "L.TRANTYPE='STK011PORTN')",
+                                       "STKTRANHD.TRANTYPE='STK010POREV'");
 
   source(in.stock_build,
          "SELECT PARTS.PARTNO AS ROWNO,COHD.CONO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY AS QTY,COHD.SHIPDT FROM (CODETAIL "
