@@ -4,7 +4,7 @@
 namespace erp::tools {
 
 const std::vector<DemoStep>& DemoSteps() {
-  static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists, DemoOrders, DemoRequirement, DemoSchedule, DemoReports, DemoStock, DemoPurchasing, DemoShopFloor, DemoSubcontract};
+  static const std::vector<DemoStep> steps = {DemoParts, DemoPartsLists, DemoOrders, DemoRequirement, DemoSchedule, DemoReports, DemoStock, DemoPurchasing, DemoMrp, DemoShopFloor, DemoSubcontract};
   return steps;
 }
 

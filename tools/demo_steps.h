@@ -26,6 +26,7 @@ void DemoSchedule(const std::string& connection_string, std::ostream& out);  // 
 void DemoReports(const std::string& connection_string, std::ostream& out);  // demo_reports.cpp
 void DemoStock(const std::string& connection_string, std::ostream& out);  // demo_stock.cpp
 void DemoPurchasing(const std::string& connection_string, std::ostream& out);  // demo_purchasing.cpp
+void DemoMrp(const std::string& connection_string, std::ostream& out);  // demo_mrp.cpp
 void DemoShopFloor(const std::string& connection_string, std::ostream& out);  // demo_shopfloor.cpp
 void DemoSubcontract(const std::string& connection_string, std::ostream& out);  // demo_subcontract.cpp
 

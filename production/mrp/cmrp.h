@@ -1,0 +1,127 @@
+// CMRP: the material requirements planning run. It owns no table and
+// writes nothing: CheckMRP plans the parts on the bill-of-material paths to
+// one wanted part or a list of them, CalcMRP every planned part, each over
+// weekly buckets into one disconnected recordset, reporting its progress
+// mission by mission through the event NoticeProgress.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+#include <string>
+#include <vector>
+
+#include "contract/business_object.h"
+#include "erp/data/connection.h"
+#include "erp/data/recordset.h"
+#include "rules.h"
+
+namespace erp::gantor::mrp {
+
+// The bucket families of the result set.
+enum Family { kReq, kOnMo, kOnOrder, kOnPo, kOnHand, kOnRev, kOnPoRev, kOnHandNet, kFamilies };
+extern const char* const kFamilyNames[kFamilies];
+
+// The columns of one cursor over the result set, found once by name.
+struct Columns {
+  explicit Columns(data::Recordset& rs);
+  data::Field* partno;
+  data::Field* partnm;
+  data::Field* categorynm;
+  data::Field* colornm;
+  data::Field* unitnm;
+  data::Field* leadtime;
+  data::Field* mtypesn;
+  data::Field* bomlevel;
+  data::Field* bucket[kFamilies][kMaxBuckets + 1];
+};
+
+// MoveNext that also ends at a recordset whose last row was deleted.
+void Advance(data::Recordset& rs);
+
+// The state of one run: nothing of it outlives the call.
+struct Run {
+  std::string database_kind;
+  Calendar cal;
+  int32_t level_limit = 10000;
+  int32_t progress = 0;
+  int32_t mission_total = 0;
+  std::shared_ptr<data::Connection> cn;
+  std::shared_ptr<data::Recordset> rs;    // the result set
+  std::unique_ptr<Columns> cols;          // its columns
+  std::shared_ptr<data::Recordset> spec;  // the spec list (CheckMRP)
+  std::shared_ptr<data::Recordset> lookup;  // the clone of the client's parts list
+  bool spec_mode = false;
+  std::string wanted;  // the wanted part of single-part mode
+  // The fast path keeps the requirements in arrays from mission 2 on and
+  // writes each REQQTY cell once, in mission 4: a row per PARTNO.
+  using Buckets = std::array<Variant, kMaxBuckets + 1>;
+  bool req_in_arrays = false;
+  std::vector<Buckets> req;
+  std::unordered_map<std::string, int> req_row;
+};
+
+class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
+ public:
+  CMRP() : BusinessObject(/*empty_database_kind=*/true) {}
+  static void Describe(ClassBuilder<CMRP>& b);
+
+  Variant mrp_from_date;
+  Variant mrp_to_date;
+  Variant part_no_recordset;
+
+  // The row-by-row run, one query per value as the run was first written:
+  // kept to check the fast path against. Not a client setting.
+  bool row_by_row = false;
+
+  Variant CheckMRP(const std::string& part_no, const Variant& spec_parts);
+  Variant CalcMRP();
+
+  // The steps of a run, one file each; `run_` is the run in progress.
+  // The opening shared by both entries: false when the run ended there.
+  bool Open(bool calc);
+  void RaiseProgress(int16_t mission);
+  bool HalfFind(const std::string& value, data::Recordset& rs, bool reorder);
+
+  // Mission 1: from one read of the bills (levels_fast.cpp; false when a
+  // bill loops), or by the walks (levels.cpp).
+  bool FastLevels(bool calc);
+  void WalkLevels(bool calc);
+  // The walks; the pruned walk sets `wanted` when the walk
+  // led to a wanted part.
+  float AssignBomLevels(int32_t level, const std::string& assembly, std::vector<std::string>& path);
+  float AssignBomLevelsPruned(int32_t level, const std::string& assembly, std::vector<std::string>& path,
+                              bool& wanted);
+  // Mission 2 (gather.cpp), or over inputs read once (gather_fast.cpp).
+  void GatherDemandSupply();
+  struct GatherInputs;
+  void LoadGather(GatherInputs& in, const std::string& window_lit, const std::string& today_lit);
+  void FastGather();
+  // Mission 3 (explode.cpp), or over the real edges (explode_fast.cpp).
+  void Explosion();
+  struct ExplosionInputs;
+  void LoadExplosion(ExplosionInputs& in);
+  void FastExplosion();
+  void ExplodeToComponent(const std::string& part, int32_t level);
+  // The clean-up, mission 4 and the spec-list result (finish.cpp).
+  void CleanUp();
+  void RoundAndProject(bool calc);
+  void SpecResult();
+
+  // The requirement buckets of the result set's current row when they are
+  // kept in arrays, else null.
+  Run::Buckets* ReqRow();
+  // Records a requirement on the result set's current row.
+  void AddRequirement(const std::string& date_text, double qty, int kind);
+
+  // A read-only static query on the run's connection.
+  std::shared_ptr<data::Recordset> Query(const std::string& sql, bool client_side = false);
+  // The SUM of the first row's first column (Null when there is none).
+  Variant Sum(const std::string& sql);
+  std::string Lit(const std::string& text) const;
+  std::string DateLit(Date d) const;
+
+  Run* run_ = nullptr;
+};
+
+}  // namespace erp::gantor::mrp

@@ -1,0 +1,306 @@
+// Mission 2 over inputs read once: every document line, sum and settlement
+// that the row-by-row gathering reads per part and bucket, read by a fixed
+// number of set queries keyed by the PARTS row and the document header the
+// database joins them to. The rows are then filled in the same order, with
+// the same additions, as the row-by-row gathering fills them.
+#include <functional>
+#include <map>
+#include <unordered_map>
+
+#include "cmrp.h"
+#include "erp/registry.h"
+#include "erp/vb.h"
+
+namespace erp::gantor::mrp {
+namespace {
+
+using Key = std::pair<std::string, std::string>;  // (document header, PARTS row)
+
+struct DocLine {
+  std::string doc;  // the header the settlement joins
+  Variant qty;
+  Variant date;
+  Variant settled;  // the settlement of its document and part (Null: none)
+};
+
+// One open-supply source: its lines by PARTS row, and its settlements.
+struct SupplySource {
+  std::unordered_map<std::string, std::vector<DocLine>> lines;
+  std::map<Key, Variant> settled;
+  bool reverse = false;  // the line quantity is the stock quantity with its sign reversed
+};
+
+struct Demand {
+  std::string doc;
+  Variant date;
+  Variant qty;
+};
+
+}  // namespace
+
+struct CMRP::GatherInputs {
+  std::unordered_map<std::string, std::vector<Demand>> customer, subcon;  // by PARTS row, in header order
+  std::map<Key, Variant> shipped, issued;
+  std::unordered_map<std::string, Variant> stock;
+  // Scheduled production per bucket: the groups' sums by PARTS row.
+  std::vector<std::unordered_map<std::string, std::vector<Variant>>> scheduled;
+  SupplySource stock_build, subcon_due, lend_due, purchase_due, returns, purchase_entered, subcon_entered,
+      lend_entered;
+};
+
+namespace {
+
+std::string Text(const Variant& v) { return v.ToString(); }
+
+}  // namespace
+
+void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std::string& today_lit) {
+  Run& r = *run_;
+  auto read = [&](const std::string& sql, const std::function<void(data::Recordset&)>& row) {
+    auto rs = Query(sql);
+    for (; !rs->EOF(); rs->MoveNext()) row(*rs);
+    rs->Close();
+  };
+  auto sums = [&](const std::string& sql, std::map<Key, Variant>& into) {
+    read(sql, [&](data::Recordset& rs) {
+      into[{Text(rs.Field(0).Value()), Text(rs.Field(1).Value())}] = rs.Field(2).Value();
+    });
+  };
+
+  read("Select PARTS.PARTNO AS ROWNO,COHD.CONO,COHD.SHIPDT,SUM(CODETAIL.COQTY+CODETAIL.TEMPLETQTY) AS QTY"
+       " FROM (CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO) INNER JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO"
+       " WHERE (COHD.STATUSSN=1 OR COHD.STATUSSN=5) AND COHD.COPROP<>1 AND PARTS.POTYPESN<>1"
+       " GROUP BY PARTS.PARTNO,COHD.CONO,COHD.SHIPDT ORDER BY PARTS.PARTNO,COHD.CONO ASC",
+       [&](data::Recordset& rs) {
+         in.customer[Text(rs.Field(0).Value())].push_back(
+             {Text(rs.Field(1).Value()), rs.Field(2).Value(), rs.Field(3).Value()});
+       });
+  sums("SELECT COHD.CONO,PARTS.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM ((STKTRANDT INNER JOIN STKTRANHD ON "
+       "STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN COHD ON STKTRANDT.REFERENCE=COHD.CONO) INNER JOIN PARTS ON "
+       "STKTRANDT.PARTNO=PARTS.PARTNO WHERE STKTRANHD.STATUSSN=1 AND STKTRANDT.REFERENCE<>'' AND "
+       "(STKTRANHD.TRANTYPE='STK030SHIP' OR STKTRANHD.TRANTYPE='STK031RTN') GROUP BY COHD.CONO,PARTS.PARTNO",
+       in.shipped);
+  read("SELECT PARTS.PARTNO AS ROWNO,SOHD.SONO,SOHD.STATUSDT,SUM(SODTBOM.QTY) AS QTY FROM (SODTBOM INNER JOIN SOHD ON "
+       "SODTBOM.SONO=SOHD.SONO) INNER JOIN PARTS ON SODTBOM.PARTNO=PARTS.PARTNO WHERE SOHD.STATUSSN=1"
+       " GROUP BY PARTS.PARTNO,SOHD.SONO,SOHD.STATUSDT ORDER BY PARTS.PARTNO,SOHD.SONO",
+       [&](data::Recordset& rs) {
+         in.subcon[Text(rs.Field(0).Value())].push_back(
+             {Text(rs.Field(1).Value()), rs.Field(2).Value(), rs.Field(3).Value()});
+       });
+  sums("SELECT SOHD.SONO,PARTS.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM ((STKTRANHD INNER JOIN STKTRANDT ON "
+       "STKTRANHD.TRANNO=STKTRANDT.TRANNO) INNER JOIN SOHD ON STKTRANDT.REFERENCE=SOHD.SONO) INNER JOIN PARTS ON "
+       "STKTRANDT.PARTNO=PARTS.PARTNO WHERE STKTRANHD.STATUSSN=1 AND (STKTRANHD.TRANTYPE='STK020MISSSO'  OR "
+       "STKTRANHD.TRANTYPE='STK021RTNSO') GROUP BY SOHD.SONO,PARTS.PARTNO",
+       in.issued);
+  read("Select PARTS.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY From (STKTRANDT INNER JOIN STKTRANHD ON "
+       "STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO WHERE "
+       "STKTRANHD.STATUSSN=1 AND  STKTRANHD.TRANDT>=" +
+           window_lit + " AND STKTRANHD.TRANTYPE<>'STK027CLOSE' AND STKTRANHD.TRANTYPE<>'STK024MRPL' GROUP BY PARTS.PARTNO",
+       [&](data::Recordset& rs) { in.stock[Text(rs.Field(0).Value())] = rs.Field(1).Value(); });
+
+  // Scheduled production: the groups of each bucket end, as the engine
+  // groups and sums them, one sum per bucket end in a single query.
+  in.scheduled.resize(r.cal.count + 1);
+  {
+    std::string sums;
+    for (int i = 1; i <= r.cal.count; ++i)
+      sums += ",SUM(CASE WHEN MPSDT.MODT<=" + DateLit(r.cal.end[i]) + " THEN MPSDT.MOQTY END) AS Q" + std::to_string(i);
+    read("SELECT PARTS.PARTNO AS ROWNO,CODETAIL.CONO" + sums +
+             " FROM ((CODETAIL INNER JOIN MPSDT ON (CODETAIL.CONO=MPSDT.CONO AND CODETAIL.SN=MPSDT.SN)) INNER JOIN "
+             "MPSHD ON MPSDT.MONO=MPSHD.MONO) INNER JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO WHERE "
+             "(MPSHD.STATUSSN=1 OR MPSHD.STATUSSN=5) AND MPSDT.MOPROPSN<>1  AND MPSDT.MOSHIPDT>=" +
+             today_lit + " GROUP BY PARTS.PARTNO,CODETAIL.CONO ORDER BY PARTS.PARTNO,CODETAIL.CONO",
+         [&](data::Recordset& rs) {
+           const std::string part = Text(rs.Field(0).Value());
+           // A group with no line up to a bucket end is no group of that end.
+           for (int i = 1; i <= r.cal.count; ++i)
+             if (!rs.Field(1 + i).Value().IsNull()) in.scheduled[i][part].push_back(rs.Field(1 + i).Value());
+         });
+  }
+
+  // The open-supply sources: lines with their dates, and settlements by
+  // the document header the reference joins and the part row.
+  auto source = [&](SupplySource& s, const std::string& lines_sql, const std::string& settle_sql, bool reverse) {
+    s.reverse = reverse;
+    read(lines_sql, [&](data::Recordset& rs) {
+      Variant q = rs.Field(2).Value();
+      if (reverse && !q.IsNull()) q = vb::Neg(q);
+      s.lines[Text(rs.Field(0).Value())].push_back({Text(rs.Field(1).Value()), q, rs.Field(3).Value(), Variant()});
+    });
+    sums(settle_sql, s.settled);
+    // Each line's settlement, found once.
+    for (auto& [part, lines] : s.lines)
+      for (DocLine& l : lines) {
+        auto it = s.settled.find({l.doc, part});
+        l.settled = it == s.settled.end() ? Variant::Null() : it->second;
+      }
+  };
+  const std::string settle_head = "SELECT ";
+  auto settle = [](const std::string& header, const std::string& join, const std::string& cond) {
+    return "SELECT " + header + ",PARTS.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM ((STKTRANDT INNER JOIN "
+           "STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN " +
+           join + ") INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO" + (cond.empty() ? "" : " WHERE " + cond) +
+           " GROUP BY " + header + ",PARTS.PARTNO";
+  };
+  const std::string by_co = settle("COHD.CONO", "COHD ON STKTRANDT.REFERENCE=COHD.CONO", "STKTRANHD.TRANTYPE='STK022REVMO'");
+  const std::string by_so =
+      settle("SOHD.SONO", "SOHD ON STKTRANDT.REFERENCE=SOHD.SONO", "STKTRANHD.TRANTYPE='STK022REVSO'");
+  // A lending's or a return's settlement is only looked up for the posted
+  // headers of its type, so the join takes only those.
+  const std::string by_lend = settle("L.TRANNO",
+                                     "STKTRANHD AS L ON (STKTRANDT.REFERENCE=L.TRANNO AND L.STATUSSN=1 AND "
+                                     "L.TRANTYPE='STK024LEND')",
+                                     "");
+  const std::string by_po =
+      settle("POHD.PONO", "POHD ON STKTRANDT.REFERENCE=POHD.PONO", "STKTRANHD.TRANTYPE='STK010POREV'");
+  const std::string by_return = settle("L.TRANNO",
+                                       "STKTRANHD AS L ON (STKTRANDT.REFERENCE=L.TRANNO AND L.STATUSSN=1 AND "
+                                       "L.TRANTYPE='STK011PORTN')",
+                                       "STKTRANHD.TRANTYPE='STK010POREV'");
+
+  source(in.stock_build,
+         "SELECT PARTS.PARTNO AS ROWNO,COHD.CONO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY AS QTY,COHD.SHIPDT FROM (CODETAIL "
+         "INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO) INNER JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO WHERE "
+         "COHD.STATUSSN=1 AND COHD.COPROP=1",
+         by_co, false);
+  const std::string so_lines =
+      "SELECT PARTS.PARTNO AS ROWNO,SOHD.SONO,SODT.MQTY AS QTY,SOHD.{D} FROM (SODT INNER JOIN SOHD ON "
+      "SODT.SONO=SOHD.SONO) INNER JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO WHERE SOHD.STATUSSN=1";
+  source(in.subcon_due, vb::Replace(so_lines, "{D}", "SHIPDT"), by_so, false);
+  source(in.subcon_entered, vb::Replace(so_lines, "{D}", "EDITDT"), by_so, false);
+  const std::string lend_lines =
+      "SELECT PARTS.PARTNO AS ROWNO,STKTRANHD.TRANNO,-STKTRANDT.QTY AS QTY,STKTRANHD.{D} FROM (STKTRANDT INNER JOIN "
+      "STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO WHERE "
+      "STKTRANHD.STATUSSN=1 AND STKTRANHD.TRANTYPE='STK024LEND'";
+  source(in.lend_due, vb::Replace(lend_lines, "{D}", "LENDRDT"), by_lend, false);
+  source(in.lend_entered, vb::Replace(lend_lines, "{D}", "TRANDT"), by_lend, false);
+  const std::string po_lines =
+      "Select PARTS.PARTNO AS ROWNO,POHD.PONO,PODT.POQTY+PODT.DEDUCTQTY AS QTY,POHD.{D} From (PODT INNER JOIN POHD ON "
+      "PODT.PONO=POHD.PONO) INNER JOIN PARTS ON PODT.PARTNO=PARTS.PARTNO WHERE POHD.STATUSSN=1";
+  source(in.purchase_due, vb::Replace(po_lines, "{D}", "SHIPDT"), by_po, false);
+  source(in.purchase_entered, vb::Replace(po_lines, "{D}", "EDITDT"), by_po, false);
+  source(in.returns,
+         "SELECT PARTS.PARTNO AS ROWNO,STKTRANHD.TRANNO,STKTRANDT.QTY,STKTRANHD.TRANDT FROM (STKTRANDT INNER JOIN "
+         "STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO WHERE "
+         "STKTRANHD.TRANTYPE='STK011PORTN'  AND STKTRANHD.STATUSSN=1",
+         by_return, true);
+}
+
+void CMRP::FastGather() {
+  Run& r = *run_;
+  data::Recordset& rs = *r.rs;
+  Columns& c = *r.cols;
+  rs.MoveFirst();
+  r.mission_total = rs.RecordCount();
+  r.progress = 1;
+
+  std::string window = "1900/01/01";
+  {
+    auto close = Query("Select Top 1 * From STKCLOSEHD Order By CLOSEDT DESC");
+    if (!close->EOF()) window = DayText(vb::DateAdd("d", 1, close->Field("CLOSEDT").Value().ToDate()));
+    close->Close();
+  }
+  GatherInputs in;
+  LoadGather(in, DateLit(Variant(window).ToDate()), DateLit(vb::Today()));
+
+  // From here on the requirements live in arrays, one row per part.
+  {
+    auto all = rs.Clone(data::adLockUnspecified);
+    data::Field& part = all->Field("PARTNO");
+    for (all->MoveFirst(); !all->EOF(); all->MoveNext()) {
+      r.req_row.emplace(part.Value().ToString(), static_cast<int>(r.req.size()));
+      r.req.emplace_back();
+      r.req.back().fill(Variant::Null());
+    }
+    r.req_in_arrays = true;
+  }
+
+  static const std::vector<Demand> kNone;
+  auto find = [](const auto& map, const std::string& key) -> const std::vector<Demand>& {
+    auto it = map.find(key);
+    return it == map.end() ? kNone : it->second;
+  };
+  auto sum_of = [](const std::map<Key, Variant>& m, const Key& k) {
+    auto it = m.find(k);
+    return it == m.end() ? Variant::Null() : it->second;
+  };
+  // The open quantity of a family's sources up to a bucket end, over the
+  // lines of one part (looked up once per row).
+  static const std::vector<DocLine> kNoLines;
+  struct PartLines {
+    const SupplySource* source;
+    const std::vector<DocLine>* lines;
+  };
+  auto lines_of = [&](std::initializer_list<const SupplySource*> sources, const std::string& part) {
+    std::vector<PartLines> out;
+    for (const SupplySource* s : sources) {
+      auto it = s->lines.find(part);
+      out.push_back({s, it == s->lines.end() ? &kNoLines : &it->second});
+    }
+    return out;
+  };
+  auto open_cum = [&](const std::vector<PartLines>& family, const std::string& part, Date end) {
+    double total = 0;
+    for (const PartLines& pl : family) {
+      for (const DocLine& l : *pl.lines) {
+        if (!l.date.IsDate() || !(l.date.ToDate().serial <= end.serial)) continue;
+        // The returned quantity of a return to a supplier was reversed
+        // when the line was read.
+        if (l.qty.IsNull() || !(l.qty.ToDouble() > 0)) continue;
+        total += OpenQuantity(l.qty, l.settled);
+      }
+    }
+    return total;
+  };
+
+  for (; !rs.EOF();) {
+    const std::string part = c.partno->Value().ToString();
+    for (const Demand& d : find(in.customer, part)) {
+      const double shipped = NetShipped(sum_of(in.shipped, {d.doc, part}));
+      if (d.qty.IsNull()) continue;
+      const double open = d.qty.ToDouble() - shipped;
+      if (open > 0) AddRequirement(DayText(d.date.ToDate()), open, 0);
+    }
+    for (const Demand& d : find(in.subcon, part)) {
+      if (d.qty.IsNull() || !(d.qty.ToDouble() > 0)) continue;
+      const double remaining = StillToIssue(d.qty.ToDouble(), sum_of(in.issued, {d.doc, part}));
+      if (remaining > 0) AddRequirement(DayText(d.date.ToDate()), remaining, 1);
+    }
+    Run::Buckets* req = ReqRow();
+    auto st = in.stock.find(part);
+    const double onhand = st == in.stock.end() || st->second.IsNull() ? 0 : st->second.ToDouble();
+
+    const auto entered = lines_of({&in.purchase_entered, &in.returns, &in.subcon_entered, &in.lend_entered}, part);
+    const auto due = lines_of({&in.stock_build, &in.subcon_due, &in.lend_due}, part);
+    const auto purchase = lines_of({&in.purchase_due, &in.returns}, part);
+    double sum_order = 0, sum_po = 0, sum_rev = 0, sum_porev = 0;
+    for (int i = 1; i <= r.cal.count; ++i) {
+      if ((*req)[i].IsNull()) (*req)[i] = Variant(0.0);
+      if (c.bucket[kOnMo][i]->Value().IsNull()) c.bucket[kOnMo][i]->SetValue(Variant(0.0));
+      double scheduled = 0;
+      if (auto g = in.scheduled[i].find(part); g != in.scheduled[i].end())
+        for (const Variant& q : g->second)
+          if (!q.IsNull() && q.ToDouble() > 0) scheduled += q.ToDouble();
+      const Date end = r.cal.end[i];
+      const double order = scheduled - sum_order;
+      const double po = open_cum(entered, part, end) - sum_po;
+      const double rev = open_cum(due, part, end) - sum_rev;
+      const double porev = open_cum(purchase, part, end) - sum_porev;
+      c.bucket[kOnOrder][i]->SetValue(Variant(order));
+      c.bucket[kOnPo][i]->SetValue(Variant(po));
+      c.bucket[kOnHand][i]->SetValue(Variant(onhand));
+      c.bucket[kOnRev][i]->SetValue(Variant(rev));
+      c.bucket[kOnPoRev][i]->SetValue(Variant(porev));
+      sum_order += order;
+      sum_po += po;
+      sum_rev += rev;
+      sum_porev += porev;
+    }
+    rs.MoveNext();
+    RaiseProgress(2);
+    DoEvents();
+  }
+  rs.MoveFirst();
+}
+
+}  // namespace erp::gantor::mrp

@@ -1,0 +1,188 @@
+// Mission 1 from one read of the bills: the levels, and for CheckMRP the
+// rows that lead to no wanted part, computed over the graph of PARTS rows
+// instead of by one bill query and one re-sort per visit. The bill lines
+// are keyed by the PARTS rows the database joins them to (its own
+// comparison of part numbers decides), while the result rows are matched by
+// exact spelling, as the walks match them. A bill that loops leaves the
+// mission to the loop-guarded walks (returns false).
+#include <unordered_map>
+#include <unordered_set>
+
+#include "cmrp.h"
+#include "erp/registry.h"
+#include "erp/vb.h"
+
+namespace erp::gantor::mrp {
+namespace {
+
+constexpr const char* kAllLines =
+    "SELECT P.PARTNO AS ASSMROW,ASSMBOM.PARTNO,PARTS.PARTNO AS COMPROW"
+    " FROM (PARTS AS P INNER JOIN ASSMBOM ON ASSMBOM.ASSMNO=P.PARTNO) INNER JOIN PARTS ON "
+    "ASSMBOM.PARTNO=PARTS.PARTNO";
+
+struct Line {
+  std::string spelling;  // the component as the line spells it
+  int row;               // the PARTS row it joins
+};
+
+struct Graph {
+  std::unordered_map<std::string, int> row_of;  // PARTS row by its own spelling
+  std::vector<std::string> rows;
+  std::vector<std::vector<Line>> lines;  // per row: its bill lines
+
+  int Row(const std::string& s) {
+    auto [it, added] = row_of.emplace(s, static_cast<int>(rows.size()));
+    if (added) {
+      rows.push_back(s);
+      lines.emplace_back();
+    }
+    return it->second;
+  }
+};
+
+}  // namespace
+
+bool CMRP::FastLevels(bool calc) {
+  Run& r = *run_;
+  data::Recordset& rs = *r.rs;
+  Columns& c = *r.cols;
+
+  Graph g;
+  {
+    auto all = Query(kAllLines);
+    data::Field& assm = all->Field("ASSMROW");
+    data::Field& part = all->Field("PARTNO");
+    data::Field& comp = all->Field("COMPROW");
+    for (; !all->EOF(); all->MoveNext()) {
+      DoEvents();
+      const int a = g.Row(assm.Value().ToString());
+      const int to = g.Row(comp.Value().ToString());
+      g.lines[a].push_back({part.Value().ToString(), to});
+    }
+    all->Close();
+  }
+
+  // The walk list: the result rows in the statement's order.
+  auto walk = rs.Clone(data::adLockUnspecified);
+  std::vector<std::string> order;
+  std::vector<Variant> types;
+  for (walk->MoveFirst(); !walk->EOF(); walk->MoveNext()) {
+    order.push_back(walk->Field("PARTNO").Value().ToString());
+    types.push_back(walk->Field("MTYPESN").Value());
+  }
+  auto made = [](const Variant& t) { return !t.IsNull() && vb::Truth(vb::Compare(t, Variant(int16_t{1}), vb::Cmp::Gt)); };
+  // A result row that PARTS has no line for is a row of its own.
+  for (const auto& p : order) g.Row(p);
+
+  // Roots: the rows the walks start from.
+  const size_t n = g.rows.size();
+  std::vector<char> root(n, 0);
+  for (size_t k = 0; k < order.size(); ++k)
+    if (!calc || made(types[k])) root[g.row_of[order[k]]] = 1;
+
+  // Depth-first from the roots: a loop sends the mission to the walks; the
+  // post-order reversed is a topological order of what the walks reach.
+  std::vector<char> state(n, 0);  // 0 new, 1 on the path, 2 done
+  std::vector<int> post;
+  for (size_t s = 0; s < n; ++s) {
+    if (!root[s] || state[s]) continue;
+    std::vector<std::pair<int, size_t>> stack{{static_cast<int>(s), 0}};
+    state[s] = 1;
+    while (!stack.empty()) {
+      auto& [v, next] = stack.back();
+      if (next < g.lines[v].size()) {
+        const int w = g.lines[v][next++].row;
+        if (state[w] == 1) return false;
+        if (state[w] == 0) {
+          state[w] = 1;
+          stack.push_back({w, 0});
+        }
+      } else {
+        state[v] = 2;
+        post.push_back(v);
+        stack.pop_back();
+      }
+    }
+  }
+
+  // The deepest depth at which each row is walked.
+  std::vector<int32_t> depth(n, -1);
+  for (size_t s = 0; s < n; ++s)
+    if (root[s]) depth[s] = 0;
+  for (auto it = post.rbegin(); it != post.rend(); ++it)
+    if (depth[*it] >= 0)
+      for (const Line& l : g.lines[*it]) depth[l.row] = std::max(depth[l.row], depth[*it] + 1);
+  // The level of a result row: 0, or one below the deepest walked assembly
+  // whose line spells it exactly.
+  std::unordered_map<std::string, int32_t> level;
+  for (const auto& p : order) level[p] = 0;
+  for (int v : post)
+    if (depth[v] >= 0)
+      for (const Line& l : g.lines[v]) {
+        auto at = level.find(l.spelling);
+        if (at != level.end()) at->second = std::max(at->second, depth[v] + 1);
+      }
+
+  // CheckMRP: whether a walk leads to a wanted part, per row (an assembly)
+  // or per spelling (a leaf, which only an exact spelling makes wanted).
+  std::unordered_set<std::string> spec_parts;
+  if (r.spec_mode && r.spec->RecordCount() > 0) {
+    auto sp = r.spec->Clone(data::adLockUnspecified);
+    for (sp->MoveFirst(); !sp->EOF(); sp->MoveNext()) spec_parts.insert(sp->Field("PARTNO").Value().ToString());
+  }
+  auto wanted_leaf = [&](const std::string& s) { return r.spec_mode ? spec_parts.count(s) > 0 : s == r.wanted; };
+  std::vector<char> leads(n, 0);
+  if (!calc)
+    for (int v : post)
+      for (const Line& l : g.lines[v])
+        if (g.lines[l.row].empty() ? wanted_leaf(l.spelling) : leads[l.row]) leads[v] = 1;
+  auto stays = [&](const std::string& p) {
+    const int v = g.row_of[p];
+    return g.lines[v].empty() ? wanted_leaf(p) : leads[v] != 0;
+  };
+
+  // The events of the walk list: CheckMRP's list skips a row that an earlier
+  // walk deleted, that is a row that does not stay and that an earlier
+  // walked root reaches by its exact spelling.
+  run_->mission_total = static_cast<int32_t>(order.size());
+  run_->progress = 1;
+  std::unordered_set<std::string> reached;  // spellings reached by the walks so far
+  std::vector<char> expanded(n, 0);
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (!calc) {
+      const std::string& p = order[k];
+      if (reached.count(p) && !stays(p)) continue;
+      reached.insert(p);
+      const int v = g.row_of[p];
+      if (!expanded[v]) {
+        std::vector<int> todo{v};
+        expanded[v] = 1;
+        while (!todo.empty()) {
+          const int u = todo.back();
+          todo.pop_back();
+          for (const Line& l : g.lines[u]) {
+            reached.insert(l.spelling);
+            if (!expanded[l.row]) {
+              expanded[l.row] = 1;
+              todo.push_back(l.row);
+            }
+          }
+        }
+      }
+    }
+    RaiseProgress(1);
+    if (calc) DoEvents();
+  }
+  walk->Close();
+
+  // The levels and deletions into the result set.
+  for (rs.MoveFirst(); !rs.EOF(); Advance(rs)) {
+    const std::string p = c.partno->Value().ToString();
+    if (!calc && !stays(p)) rs.Delete();
+    else c.bomlevel->SetValue(Variant(level[p]));
+  }
+  rs.SetSort("PARTNO");
+  return true;
+}
+
+}  // namespace erp::gantor::mrp
