@@ -3,7 +3,7 @@
 // of another order.
 #include "sohd.h"
 
-#include "contract/row_values.h"
+#include "contract/row_insert.h"
 #include "erp/data/recordset.h"
 #include "subcontractors.h"
 
@@ -83,12 +83,12 @@ Variant CSOHD::Insert(const Variant& so_no, const Variant& names, const Variant&
 namespace {
 
 // One copied table: its source query, its INSERT head and how each column
-// of the source row is written.
-enum class As { Text, Number };
+// of the source row is written (after SONO, before the audit columns).
+using As = contract::Literal;
 struct CopiedTable {
   const char* select;
   const char* insert;
-  std::vector<std::pair<const char*, As>> columns;  // after SONO, before the audit columns
+  std::vector<contract::CopiedColumn> columns;
 };
 
 const CopiedTable kCopied[] = {
@@ -121,18 +121,11 @@ void CSOHD::CopyOrder(Op& op, const std::string& to, const std::string& from, co
   const std::string target = vb::Quote(to);
   for (const auto& table : kCopied) {
     auto& rs = Query(op, Fill(table.select, {Variant(from)}));
-    std::vector<data::Field*> fields;
-    if (!rs.EOF())
-      for (auto& [name, as] : table.columns) fields.push_back(&rs.Field(name));
-    for (; !rs.EOF(); rs.MoveNext()) {
-      std::string sql = table.insert + target;
-      for (size_t i = 0; i < fields.size(); ++i) {
-        const Variant& v = fields[i]->Value();
-        sql += ',' + (table.columns[i].second == As::Text ? contract::TextValue(v) : contract::NumberValue(v));
-      }
-      sql += ',' + adder + ',' + contract::NowValue(system_database) + ',' + adder + ',' +
-             contract::NowValue(system_database) + ')';
-      Execute(op, sql);
+    if (!rs.EOF()) {
+      const contract::RowInsert row(rs, table.insert, table.columns);
+      for (; !rs.EOF(); rs.MoveNext())
+        Execute(op, row.Of(target, ',' + adder + ',' + contract::NowValue(system_database) + ',' + adder + ',' +
+                                       contract::NowValue(system_database) + ')'));
     }
     rs.Close();
   }
