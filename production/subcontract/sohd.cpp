@@ -3,6 +3,7 @@
 // of another order.
 #include "sohd.h"
 
+#include "contract/require_row.h"
 #include "contract/row_insert.h"
 #include "erp/data/recordset.h"
 #include "subcontractors.h"
@@ -63,12 +64,9 @@ void CSOHD::AfterUpdate(Op& op, const std::vector<Variant>& keys, const std::str
 
 void CSOHD::BeforeInsertExists(Op& op, const std::vector<Variant>&, const Variant& names, const Variant& values) {
   const std::string subc = contract::ItemText(names, values, "SUBCNO");
-  auto& rs = Query(op, Fill("Select top 1 * From SUBCONTRACTORS WHERE SUBCONTRACTORS.SUBCNO='{0}'", {Variant(subc)}));
-  const bool found = !rs.EOF();
-  rs.Close();
-  if (found) return;
-  op.cn->Close();
-  Refuse(kMsgSubcontractorVoid);
+  contract::RequireRow(*this, op,
+                       Fill("Select top 1 * From SUBCONTRACTORS WHERE SUBCONTRACTORS.SUBCNO='{0}'", {Variant(subc)}),
+                       kMsgSubcontractorVoid);
 }
 
 Variant CSOHD::Insert(const Variant& so_no, const Variant& names, const Variant& values, const Variant& copy_from) {

@@ -2,6 +2,7 @@
 // the copy of another order's lines.
 #include "pohead.h"
 
+#include "contract/require_row.h"
 #include "contract/row_insert.h"
 #include "erp/data/recordset.h"
 
@@ -52,12 +53,9 @@ void CPOHEAD::BeforeUpdateTemplate(Op& op, const std::vector<Variant>&, const Va
                                    const Variant& values) {
   const std::string supplier = contract::ItemText(names, values, "SUPPLIERNO");
   if (supplier.empty()) return;
-  auto& rs = Query(op, Fill("Select top 1 * From SUPPLIERS WHERE SUPPLIERS.SUPPLIERNO='{0}'", {Variant(supplier)}));
-  const bool found = !rs.EOF();
-  rs.Close();
-  if (found) return;
-  op.cn->Close();
-  Refuse(kMsgSupplierVoid);
+  contract::RequireRow(*this, op,
+                       Fill("Select top 1 * From SUPPLIERS WHERE SUPPLIERS.SUPPLIERNO='{0}'", {Variant(supplier)}),
+                       kMsgSupplierVoid);
 }
 
 void CPOHEAD::CopyLines(Op& op, const Variant& to, const std::string& from, const Variant& names,
