@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "demo_steps.h"
+#include "demo_support.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -28,11 +29,6 @@ constexpr const char* kProduction = "MO-DEMO-1";
 
 using Conn = std::shared_ptr<data::Connection>;
 
-void Check(const ObjectPtr& o, const Variant& result, const std::string& what) {
-  if (result.ToSingle() != 100)
-    Raise(static_cast<int32_t>(o->Get("ErrNumber").ToDouble()), what + ": " + o->Get("ErrDescription").ToString());
-}
-
 void MasterRows(const std::string& cs, std::ostream& out) {
   struct { const char *progid, *key, *name_column, *no, *name; } rows[] = {
       {"Velmora.CCustomers", "CUSTOMERNO", "CUSTOMERNM", "C-ONEIL", "O'Neil Cycles"},
@@ -44,7 +40,7 @@ void MasterRows(const std::string& cs, std::ostream& out) {
     DemoFields f;
     f(r.key, Variant(r.no))(r.name_column, Variant(r.name))("ADDBY", Variant(kDemoUser));
     Args a{Variant(r.no), Variant(f.names), Variant(f.values)};
-    Check(o, o->Call("Insert", a), std::string(r.progid) + " " + r.no);
+    DemoCheck(o, o->Call("Insert", a), std::string(r.progid) + " " + r.no);
     out << r.name_column << " " << r.no << ": " << r.name << '\n';
   }
 }
@@ -74,7 +70,7 @@ void Header(const std::string& cs, const char* no, bool production, const char* 
   f("CONO", Variant(no))("COPROP", Variant(production ? 1 : 0))("STATUSSN", Variant(0))("ADDBY", Variant(kDemoUser));
   if (!production) f("CUSTOMERNO", Variant("C-ONEIL"))("SELLERNO", Variant("S-01"))("ADDRNO", Variant("A-01"));
   Args a{Variant(no), Variant(f.names), Variant(f.values), Variant(copy_from), Variant(int16_t(production ? 2 : 1))};
-  Check(header, header->Call("Insert", a), std::string("order ") + no);
+  DemoCheck(header, header->Call("Insert", a), std::string("order ") + no);
 }
 
 void CopyImportAndMaterialList(const std::string& cs, const Conn& cn, std::ostream& out) {
@@ -106,7 +102,7 @@ void CopyImportAndMaterialList(const std::string& cs, const Conn& cn, std::ostre
   }
   auto bom = DemoObject("Velmora.CCODTBOM", cs);
   Args save{Variant(kProduction), Variant(rs), Variant(int16_t{2})};
-  Check(bom, bom->Call("InsertByRQMRP", save), "material list");
+  DemoCheck(bom, bom->Call("InsertByRQMRP", save), "material list");
   auto list = std::make_shared<data::Recordset>();
   list->Open("Select PARTNO, QTY From MMODTBOM Where CONO=" + vb::Quote(kProduction) + " Order By PARTNO", cn,
              data::adOpenStatic, data::adLockReadOnly);
@@ -116,7 +112,7 @@ void CopyImportAndMaterialList(const std::string& cs, const Conn& cn, std::ostre
   out << '\n';
   list->Close();
   Args del{Variant(kCopy)};
-  Check(header, header->Call("Delete", del), "delete copy");
+  DemoCheck(header, header->Call("Delete", del), "delete copy");
   auto left = std::make_shared<data::Recordset>();
   left->Open("Select Count(*) From CODETAIL Where CONO=" + vb::Quote(kCopy), cn, data::adOpenStatic,
              data::adLockReadOnly);
@@ -131,7 +127,7 @@ void Lines(const std::string& cs, const Conn& cn, std::ostream& out) {
     f("CONO", Variant(kOrder))("SN", Variant(sn))("PARTNO", Variant(part))("COQTY", Variant(qty))(
         "ADDBY", Variant(kDemoUser));
     Args a{Variant(kOrder), Variant(int16_t(sn)), Variant(f.names), Variant(f.values)};
-    Check(lines, lines->Call("Insert", a), std::string("line ") + part);
+    DemoCheck(lines, lines->Call("Insert", a), std::string("line ") + part);
   };
   insert(1, "BIKE", 20);
   insert(2, "WHEEL", 10);
@@ -145,10 +141,10 @@ void Lines(const std::string& cs, const Conn& cn, std::ostream& out) {
   DemoFields move;
   move("SN", Variant(1))("EDITBY", Variant(kDemoUser));
   Args m{Variant(kOrder), Variant(int16_t{4}), Variant(move.names), Variant(move.values)};
-  Check(lines, lines->Call("Update", m), "move");
+  DemoCheck(lines, lines->Call("Update", m), "move");
   PrintLines(cn, "after moving FRAME from 4 to 1", out);
   Args d{Variant(kOrder), Variant(int16_t{2})};
-  Check(lines, lines->Call("Delete", d), "delete");
+  DemoCheck(lines, lines->Call("Delete", d), "delete");
   PrintLines(cn, "after deleting SN 2", out);
 }
 
@@ -157,13 +153,13 @@ void NoteOnApprovedOrder(const std::string& cs, const Conn& cn, std::ostream& ou
   DemoFields f;
   f("CONO", Variant(kOrder))("SN", Variant(1))("NOTES", Variant("Deliver before noon"))("ADDBY", Variant(kDemoUser));
   Args a{Variant(kOrder), Variant(1), Variant(f.names), Variant(f.values)};
-  Check(notes, notes->Call("Insert", a), "line note");
+  DemoCheck(notes, notes->Call("Insert", a), "line note");
   out << "line note 1 of " << kOrder << ": Deliver before noon\n";
   auto header = DemoObject("Velmora.CCOHD", cs);
   DemoFields approve;
   approve("STATUSSN", Variant(1))("STATUS", Variant("Approved"))("EDITBY", Variant(kDemoUser));
   Args ap{Variant(kOrder), Variant(approve.names), Variant(approve.values), Variant("APPROVED")};
-  Check(header, header->Call("Update", ap), "approve");
+  DemoCheck(header, header->Call("Update", ap), "approve");
   DemoFields g;
   g("CONO", Variant(kOrder))("SN", Variant(2))("NOTES", Variant("Add a bell"))("ADDBY", Variant(kDemoUser));
   Args b{Variant(kOrder), Variant(2), Variant(g.names), Variant(g.values)};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo_steps.h"
+#include "demo_support.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -28,38 +29,6 @@ constexpr const char* kProduct = "BIKE";
 
 using Conn = std::shared_ptr<data::Connection>;
 
-bool Exists(const Conn& cn, const std::string& sql) {
-  auto rs = std::make_shared<data::Recordset>();
-  rs->Open(sql, cn, data::adOpenStatic, data::adLockReadOnly);
-  const bool found = !rs->EOF();
-  rs->Close();
-  return found;
-}
-
-// The demo product as the part master's demo step makes it.
-void EnsureProduct(const Conn& cn) {
-  if (Exists(cn, std::string("Select PARTNO From PARTS Where PARTNO=") + vb::Quote(kProduct))) return;
-  const char* parts[][3] = {{"BIKE", "City bike", "PCS"}, {"FRAME", "Bike frame", "PCS"},
-                            {"WHEEL", "Wheel, 28 inch", "PCS"}, {"TUBE", "Steel tube", "M"},
-                            {"PAINT", "Paint, blue", "KG"}, {"RIM", "Rim", "PCS"}, {"SPOKE", "Spoke", "PCS"}};
-  for (auto& p : parts)
-    cn->Execute("Insert Into PARTS (PARTNO,PARTNM,UNITNM,ADDBY) Values(" + vb::Quote(p[0]) + "," + vb::Quote(p[1]) +
-                "," + vb::Quote(p[2]) + "," + vb::Quote(kDemoUser) + ")");
-  struct { const char *assembly, *component, *qty, *unit; } lines[] = {
-      {"BIKE", "FRAME", "1", "PCS"}, {"BIKE", "WHEEL", "2", "PCS"}, {"FRAME", "TUBE", "2.5", "M"},
-      {"FRAME", "PAINT", "0.2", "KG"}, {"WHEEL", "RIM", "1", "PCS"}, {"WHEEL", "SPOKE", "36", "PCS"}};
-  for (auto& l : lines)
-    cn->Execute("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE,ENGUNIT,ADDBY) Values(" +
-                vb::Quote(l.assembly) + "," + vb::Quote(l.component) + "," + l.qty + ",0,1," + vb::Quote(l.unit) +
-                "," + vb::Quote(kDemoUser) + ")");
-}
-
-// A failed call ends the demo with the object's error.
-void Check(const ObjectPtr& o, const Variant& result, float ok, const std::string& what) {
-  if (result.ToSingle() != ok)
-    Raise(static_cast<int32_t>(o->Get("ErrNumber").ToDouble()), what + ": " + o->Get("ErrDescription").ToString());
-}
-
 // The fastener kit under both the frame and the wheel, and a stand-in for
 // the frame's tube, which marks that BOM line.
 void SharedKitAndStandIn(const std::string& cs, std::ostream& out) {
@@ -69,7 +38,7 @@ void SharedKitAndStandIn(const std::string& cs, std::ostream& out) {
     DemoFields f;
     f("PARTNO", Variant(no))("PARTNM", Variant(name))("UNITNM", Variant("PCS"))("ADDBY", Variant(kDemoUser));
     Args a{Variant(no), Variant(""), Variant(f.names), Variant(f.values)};
-    Check(parts, parts->Call("Insert", a), 100, std::string("part ") + no);
+    DemoCheck(parts, parts->Call("Insert", a), 100, std::string("part ") + no);
   }
   auto bom = DemoObject("Brisel.CASSMBOM", cs);
   for (auto [assembly, component, qty] : {std::tuple{"BOLT-KIT", "BOLT", 4.0}, {"BOLT-KIT", "NUT", 4.0},
@@ -78,21 +47,21 @@ void SharedKitAndStandIn(const std::string& cs, std::ostream& out) {
     f("ASSMNO", Variant(assembly))("PARTNO", Variant(component))("ENGQTY", Variant(qty))("ENGUNIT", Variant("PCS"))(
         "WSRATE", Variant(0.0))("URATE", Variant(1.0))("ADDBY", Variant(kDemoUser));
     Args a{Variant(assembly), Variant(component), Variant(f.names), Variant(f.values)};
-    Check(bom, bom->Call("Insert", a), 100, std::string("BOM line ") + assembly + " -> " + component);
+    DemoCheck(bom, bom->Call("Insert", a), 100, std::string("BOM line ") + assembly + " -> " + component);
   }
   out << "BOLT-KIT (4 BOLT, 4 NUT) is now used by FRAME and by WHEEL\n";
   auto rpl = DemoObject("Brisel.CAMBOMRPL", cs);
   DemoFields f;
   f("ASSMNO", Variant("FRAME"))("MPARTNO", Variant("TUBE"))("PARTNO", Variant("TUBE-ALU"))("ADDBY", Variant(kDemoUser));
   Args a{Variant("FRAME"), Variant("TUBE"), Variant("TUBE-ALU"), Variant(f.names), Variant(f.values)};
-  Check(rpl, rpl->Call("Insert", a), 100, "replacement part");
+  DemoCheck(rpl, rpl->Call("Insert", a), 100, "replacement part");
   out << "TUBE-ALU may replace TUBE in FRAME (the line is marked * below)\n";
 }
 
 void InsertLine(const ObjectPtr& o, int at, DemoFields f, const std::string& what) {
   f("PARTNO", Variant(kProduct))("SN", Variant(at))("ADDBY", Variant(kDemoUser));
   Args a{Variant(kProduct), Variant(at), Variant(f.names), Variant(f.values)};
-  Check(o, o->Call("Insert", a), 100, what);
+  DemoCheck(o, o->Call("Insert", a), 100, what);
 }
 
 // The product's lines of one list in SN order, each read through the class,
@@ -109,7 +78,7 @@ void PrintLines(const ObjectPtr& o, const Conn& cn, const char* table, const std
     auto names = Collection::New();
     auto values = Collection::New();
     Args a{Variant(kProduct), Variant(sn), Variant(names), Variant(values)};
-    Check(o, o->Call("Read", a), 100, "Read");
+    DemoCheck(o, o->Call("Read", a), 100, "Read");
     out << "  " << sn;
     for (const auto& c : columns)
       for (int32_t i = 1; i <= names->Count(); ++i)
@@ -135,7 +104,7 @@ void Routing(const std::string& cs, const Conn& cn, std::ostream& out) {
   DemoFields move;
   move("SN", Variant(2))("EDITBY", Variant(kDemoUser));
   Args a{Variant(kProduct), Variant(1), Variant(move.names), Variant(move.values)};
-  Check(routes, routes->Call("Update", a), 100, "routing move");
+  DemoCheck(routes, routes->Call("Update", a), 100, "routing move");
   out << "routing of " << kProduct << " (SN, route, step, quantity, piece rate) after inserting 'Cut tubes' at 1, "
       << "'Paint frame' at 1 and moving it to 2:\n";
   PrintLines(routes, cn, "PROUTES", {"ROUTENO", "ROUTENM", "UQTY", "UPRICEP"}, out);
@@ -152,7 +121,7 @@ void Notes(const std::string& cs, const Conn& cn, std::ostream& out) {
   InsertLine(notes, 2, text("Pedals in the box"), "note");
   // The first note goes; the others close up.
   Args del{Variant(kProduct), Variant(1)};
-  Check(notes, notes->Call("Delete", del), 100, "note delete");
+  DemoCheck(notes, notes->Call("Delete", del), 100, "note delete");
   out << "notes of " << kProduct << " after deleting note 1:\n";
   PrintLines(notes, cn, "PARTSNOTE", {"NOTES"}, out);
   auto qc = DemoObject("Brisel.CPARTQCNOTE", cs);
@@ -165,7 +134,7 @@ void Notes(const std::string& cs, const Conn& cn, std::ostream& out) {
 void Explosion(const std::string& cs, std::ostream& out) {
   auto spread = DemoObject("Brisel.CSPREADBOM", cs);
   Args a{Variant(kProduct), Variant()};
-  Check(spread, spread->Call("FetchBOM", a), 1, "FetchBOM");
+  DemoCheck(spread, spread->Call("FetchBOM", a), 1, "FetchBOM");
   auto rs = a.values[1].As<data::Recordset>();
   out << "explosion of " << kProduct << " (level, part, name, quantity per parent, unit):\n";
   int rows = 0;
@@ -190,7 +159,7 @@ void DemoPartsLists(const std::string& connection_string, std::ostream& out) {
       << kDemoUser << ")\n";
   auto cn = std::make_shared<data::Connection>();
   cn->Open(connection_string);
-  EnsureProduct(cn);
+  EnsureDemoBike(cn, {.eng_unit = true});
   SharedKitAndStandIn(connection_string, out);
   Routing(connection_string, cn, out);
   Notes(connection_string, cn, out);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo_steps.h"
+#include "demo_support.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -31,20 +32,10 @@ const Material kMaterials[] = {{"TUBE", "Steel tube", "M", 250, 3.2},
                                {"RIM", "Rim", "PCS", 200, 7.9},
                                {"SPOKE", "Spoke", "PCS", 7200, 0.12}};
 
-void Check(const ObjectPtr& o, const Variant& result, const std::string& what) {
-  if (result.ToSingle() != 100)
-    Raise(static_cast<int32_t>(o->Get("ErrNumber").ToDouble()), what + ": " + o->Get("ErrDescription").ToString());
-}
-
 // The raw materials as the part master's demo step makes them.
 void EnsureMaterials(const Conn& cn) {
   for (const auto& m : kMaterials) {
-    auto rs = std::make_shared<data::Recordset>();
-    rs->Open(std::string("Select PARTNO From PARTS Where PARTNO=") + vb::Quote(m.part), cn, data::adOpenStatic,
-             data::adLockReadOnly);
-    const bool found = !rs->EOF();
-    rs->Close();
-    if (!found)
+    if (!DemoExists(cn, std::string("Select PARTNO From PARTS Where PARTNO=") + vb::Quote(m.part)))
       cn->Execute(std::string("Insert Into PARTS (PARTNO,PARTNM,UNITNM,ADDBY) Values(") + vb::Quote(m.part) + "," +
                   vb::Quote(m.name) + "," + vb::Quote(m.unit) + "," + vb::Quote(kDemoUser) + ")");
   }
@@ -55,7 +46,7 @@ void Master(const std::string& cs, const char* progid, const char* key_column, c
   DemoFields f;
   f(key_column, Variant(key))("ADDBY", Variant(kDemoUser));
   Args a{Variant(key), Variant(f.names), Variant(f.values)};
-  Check(o, o->Call("Insert", a), std::string(progid) + " " + key);
+  DemoCheck(o, o->Call("Insert", a), std::string(progid) + " " + key);
   out << progid << " " << key << " added\n";
 }
 
@@ -73,7 +64,7 @@ void PrintOrder(const std::string& cs, const Conn& cn, const char* po, std::ostr
     auto names = Collection::New();
     auto values = Collection::New();
     Args a{Variant(po), Variant(sn), Variant(names), Variant(values)};
-    Check(lines, lines->Call("Read", a), "line Read");
+    DemoCheck(lines, lines->Call("Read", a), "line Read");
     out << "  " << sn;
     for (const char* c : {"PARTNO", "PARTNM", "POQTY", "UNITNM", "UPRICE"})
       for (int32_t i = 1; i <= names->Count(); ++i)
@@ -111,12 +102,12 @@ void DemoPurchasing(const std::string& connection_string, std::ostream& out) {
     f("PONO", Variant("PO-0001"))("CURRENCYNM", Variant("USD"))("STATUSSN", Variant(0))(
         "SHIPDT", Variant(vb::DateAdd("d", 14, vb::Today())))("ADDBY", Variant(kDemoUser));
     Args a{Variant("PO-0001"), Variant(f.names), Variant(f.values), Variant("")};
-    Check(head, head->Call("Insert", a), "order PO-0001");
+    DemoCheck(head, head->Call("Insert", a), "order PO-0001");
     // The supplier is checked when the order names it.
     DemoFields s;
     s("SUPPLIERNO", Variant("SUP-STEEL"))("EDITBY", Variant(kDemoUser));
     Args u{Variant("PO-0001"), Variant(s.names), Variant(s.values), Variant("")};
-    Check(head, head->Call("Update", u), "order supplier");
+    DemoCheck(head, head->Call("Update", u), "order supplier");
   }
   auto lines = DemoObject("Ardune.CPODETAIL", cs);
   int32_t sn = 0;
@@ -126,7 +117,7 @@ void DemoPurchasing(const std::string& connection_string, std::ostream& out) {
     f("PONO", Variant("PO-0001"))("SN", Variant(sn))("PARTNO", Variant(m.part))("POQTY", Variant(m.qty))(
         "DEDUCTQTY", Variant(0.0))("UPRICE", Variant(m.price))("ADDBY", Variant(kDemoUser));
     Args a{Variant("PO-0001"), Variant(sn), Variant(m.part), Variant(f.names), Variant(f.values)};
-    Check(lines, lines->Call("Insert", a), std::string("line ") + m.part);
+    DemoCheck(lines, lines->Call("Insert", a), std::string("line ") + m.part);
   }
   PrintOrder(cs, cn, "PO-0001", out);
 
@@ -135,7 +126,7 @@ void DemoPurchasing(const std::string& connection_string, std::ostream& out) {
     f("PONO", Variant("PO-0002"))("SUPPLIERNO", Variant("SUP-STEEL"))("STATUSSN", Variant(0))(
         "ADDBY", Variant(kDemoUser));
     Args a{Variant("PO-0002"), Variant(f.names), Variant(f.values), Variant("PO-0001")};
-    Check(head, head->Call("Insert", a), "copy PO-0002");
+    DemoCheck(head, head->Call("Insert", a), "copy PO-0002");
   }
   out << "PO-0002 copied from PO-0001\n";
   {
@@ -143,13 +134,13 @@ void DemoPurchasing(const std::string& connection_string, std::ostream& out) {
     DemoFields f;
     f("SN", Variant(1))("EDITBY", Variant(kDemoUser));
     Args a{Variant("PO-0002"), Variant(int32_t{4}), Variant(f.names), Variant(f.values)};
-    Check(lines, lines->Call("Update", a), "line move");
+    DemoCheck(lines, lines->Call("Update", a), "line move");
   }
   out << "line 4 of PO-0002 moved to 1:\n";
   PrintOrder(cs, cn, "PO-0002", out);
   {
     Args a{Variant(" PO-0002 ")};
-    Check(head, head->Call("Delete", a), "delete PO-0002");
+    DemoCheck(head, head->Call("Delete", a), "delete PO-0002");
     out << "PO-0002 deleted with its lines; orders left: " << Count(cn, "Select Count(*) From POHD")
         << ", lines left: " << Count(cn, "Select Count(*) From PODT") << '\n';
   }

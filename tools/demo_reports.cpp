@@ -13,6 +13,7 @@
 #include <string>
 
 #include "demo_steps.h"
+#include "demo_support.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
 #include "erp/error.h"
@@ -25,30 +26,9 @@ namespace {
 constexpr const char* kOrder = "MO-DEMO-RPT";
 using Conn = std::shared_ptr<data::Connection>;
 
-Variant First(const Conn& cn, const std::string& sql) {
-  auto rs = std::make_shared<data::Recordset>();
-  rs->Open(sql, cn, data::adOpenStatic, data::adLockReadOnly);
-  Variant v = rs->EOF() ? Variant::Null() : rs->Field(0).Value();
-  rs->Close();
-  return v;
-}
-
 void Write(const Conn& cn) {
-  if (First(cn, "Select PARTNO From PARTS Where PARTNO='BIKE'").IsNull()) {
-    const char* parts[][3] = {{"BIKE", "City bike", "PCS"},       {"FRAME", "Bike frame", "PCS"},
-                              {"WHEEL", "Wheel, 28 inch", "PCS"}, {"TUBE", "Steel tube", "M"},
-                              {"PAINT", "Paint, blue", "KG"},     {"RIM", "Rim", "PCS"},
-                              {"SPOKE", "Spoke", "PCS"}};
-    for (auto& p : parts)
-      cn->Execute("Insert Into PARTS (PARTNO,PARTNM,UNITNM,LEADTIME,ADDBY) Values(" + vb::Quote(p[0]) + "," +
-                  vb::Quote(p[1]) + "," + vb::Quote(p[2]) + ",2," + vb::Quote(kDemoUser) + ")");
-    const char* lines[][3] = {{"BIKE", "FRAME", "1"}, {"BIKE", "WHEEL", "2"}, {"FRAME", "TUBE", "2.5"},
-                              {"FRAME", "PAINT", "0.2"}, {"WHEEL", "RIM", "1"}, {"WHEEL", "SPOKE", "36"}};
-    for (auto& l : lines)
-      cn->Execute("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE,ADDBY) Values(" + vb::Quote(l[0]) + "," +
-                  vb::Quote(l[1]) + "," + l[2] + ",0,1," + vb::Quote(kDemoUser) + ")");
-  }
-  if (!First(cn, std::string("Select CONO From COHD Where CONO=") + vb::Quote(kOrder)).IsNull()) return;
+  EnsureDemoBike(cn, {.lead_time = "2"});
+  if (!DemoFirst(cn, std::string("Select CONO From COHD Where CONO=") + vb::Quote(kOrder)).IsNull()) return;
   const std::string today = vb::FormatDate(vb::Today());
   const std::string user = vb::Quote(kDemoUser);
   cn->Execute(std::string("Insert Into COHD (CONO,COPROP,ISDEFBOM,STATUSSN,ADDBY) Values(") + vb::Quote(kOrder) +
@@ -72,14 +52,14 @@ void Write(const Conn& cn) {
                 vb::Quote(s.tranno) + "," + vb::Quote(s.part) + "," + std::to_string(s.qty) + "," +
                 vb::Quote(s.reference) + "," + vb::FormatDouble(s.price) + "," + user + ")");
   }
-  if (First(cn, "Select SN From PROUTES Where PARTNO='BIKE'").IsNull()) {
+  if (DemoFirst(cn, "Select SN From PROUTES Where PARTNO='BIKE'").IsNull()) {
     cn->Execute("Insert Into PROUTES (PARTNO,SN,ROUTENO,ROUTENM,UQTY,UPRICEP,FOUTLAY) Values "
                 "('BIKE',10,'RT-DEMO-10','Assemble',1,2.5,0)");
     cn->Execute("Insert Into PROUTES (PARTNO,SN,ROUTENO,ROUTENM,UQTY,UPRICEP,FOUTLAY) Values "
                 "('BIKE',20,'RT-DEMO-20','Test ride',1,1,0)");
   }
-  const Variant step = First(cn, "Select Min(SN) From PROUTES Where PARTNO='BIKE'");
-  const Variant route = First(cn, "Select ROUTENO From PROUTES Where PARTNO='BIKE' And SN=" + step.ToString());
+  const Variant step = DemoFirst(cn, "Select Min(SN) From PROUTES Where PARTNO='BIKE'");
+  const Variant route = DemoFirst(cn, "Select ROUTENO From PROUTES Where PARTNO='BIKE' And SN=" + step.ToString());
   cn->Execute("Insert Into MRECPHD (RECID,WORKDT,DEPTNO,DEPTNM,ADDBY) Values('REC-DEMO-1'," + vb::Quote(today) +
               ",'ASM','Assembly'," + user + ")");
   for (const char* worker : {"E01", "E02"})

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "demo_steps.h"
+#include "demo_support.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
 #include "erp/error.h"
@@ -23,29 +24,8 @@ namespace {
 constexpr const char* kOrder = "CO-DEMO-REQ";
 using Conn = std::shared_ptr<data::Connection>;
 
-bool Exists(const Conn& cn, const std::string& sql) {
-  auto rs = std::make_shared<data::Recordset>();
-  rs->Open(sql, cn, data::adOpenStatic, data::adLockReadOnly);
-  const bool found = !rs->EOF();
-  rs->Close();
-  return found;
-}
-
 void EnsureProductAndOrder(const Conn& cn) {
-  if (!Exists(cn, "Select PARTNO From PARTS Where PARTNO='BIKE'")) {
-    const char* parts[][3] = {{"BIKE", "City bike", "PCS"},       {"FRAME", "Bike frame", "PCS"},
-                              {"WHEEL", "Wheel, 28 inch", "PCS"}, {"TUBE", "Steel tube", "M"},
-                              {"PAINT", "Paint, blue", "KG"},     {"RIM", "Rim", "PCS"},
-                              {"SPOKE", "Spoke", "PCS"}};
-    for (auto& p : parts)
-      cn->Execute("Insert Into PARTS (PARTNO,PARTNM,UNITNM,ADDBY) Values(" + vb::Quote(p[0]) + "," +
-                  vb::Quote(p[1]) + "," + vb::Quote(p[2]) + "," + vb::Quote(kDemoUser) + ")");
-    const char* lines[][3] = {{"BIKE", "FRAME", "1"}, {"BIKE", "WHEEL", "2"}, {"FRAME", "TUBE", "2.5"},
-                              {"FRAME", "PAINT", "0.2"}, {"WHEEL", "RIM", "1"}, {"WHEEL", "SPOKE", "36"}};
-    for (auto& l : lines)
-      cn->Execute("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE,ADDBY) Values(" + vb::Quote(l[0]) + "," +
-                  vb::Quote(l[1]) + "," + l[2] + ",0,1," + vb::Quote(kDemoUser) + ")");
-  }
+  EnsureDemoBike(cn);
   // A customer order's lines need the lead times of their parts.
   const char* leads[][2] = {{"BIKE", "2"}, {"FRAME", "3"}, {"WHEEL", "2"}, {"TUBE", "5"},
                             {"PAINT", "5"}, {"RIM", "7"},  {"SPOKE", "7"}};
@@ -55,7 +35,7 @@ void EnsureProductAndOrder(const Conn& cn) {
   // Parts that earlier steps added to the bike's bill (a fastener kit, a
   // stand-in) are bought in a day.
   cn->Execute("Update PARTS Set LEADTIME=1 Where LEADTIME Is Null");
-  if (!Exists(cn, std::string("Select CONO From COHD Where CONO=") + vb::Quote(kOrder))) {
+  if (!DemoExists(cn, std::string("Select CONO From COHD Where CONO=") + vb::Quote(kOrder))) {
     cn->Execute(std::string("Insert Into COHD (CONO,COPROP,ISDEFBOM,STATUSSN,ADDBY) Values(") + vb::Quote(kOrder) +
                 ",0,0,0," + vb::Quote(kDemoUser) + ")");
     cn->Execute(std::string("Insert Into CODETAIL (CONO,SN,PARTNO,COQTY,TEMPLETQTY,SAVEQTY,ADDBY) Values(") +

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "demo_steps.h"
+#include "demo_support.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -17,11 +18,6 @@
 
 namespace erp::tools {
 namespace {
-
-std::string Outcome(const ObjectPtr& o, const Variant& result) {
-  if (result.ToDouble() == 100 && o->Get("ErrNumber").ToDouble() == 0) return "ok";
-  return "refused: " + vb::FormatDouble(o->Get("ErrNumber").ToDouble()) + " " + o->Get("ErrDescription").ToString();
-}
 
 int64_t Count(const std::shared_ptr<data::Connection>& cn, const std::string& sql) {
   auto rs = std::make_shared<data::Recordset>();
@@ -48,7 +44,7 @@ void DemoSchedule(const std::string& connection_string, std::ostream& out) {
   DemoFields h;
   h("MONO", Variant("MPS-DEMO"))("STATUSSN", Variant(0))("ADDBY", Variant(kDemoUser));
   Variant r = hd->Call("Insert", {Variant("MPS-DEMO"), Variant(h.names), Variant(h.values)});
-  out << "schedule MPS-DEMO: " << Outcome(hd, r) << '\n';
+  out << "schedule MPS-DEMO: " << DemoOutcome(hd, r) << '\n';
   struct LineSpec {
     const char* modt;
     const char* shipdt;
@@ -60,7 +56,7 @@ void DemoSchedule(const std::string& connection_string, std::ostream& out) {
         "MOSHIPDT", Variant(l.shipdt))("MOQTY", Variant(l.qty))("ISMO", Variant(1))("ADDBY", Variant(kDemoUser));
     r = dt->Call("Insert", {Variant("MPS-DEMO"), Variant("CO-DEMO"), Variant(1), Variant(l.modt), Variant(f.names),
                             Variant(f.values)});
-    out << "line CO-DEMO/1 from " << l.modt << " to " << l.shipdt << ", " << l.qty << " pieces: " << Outcome(dt, r)
+    out << "line CO-DEMO/1 from " << l.modt << " to " << l.shipdt << ", " << l.qty << " pieces: " << DemoOutcome(dt, r)
         << '\n';
   }
   out << "lines of MPS-DEMO with ISMO 1: "
@@ -71,7 +67,7 @@ void DemoSchedule(const std::string& connection_string, std::ostream& out) {
   w("WKYEAR", Variant("2025"))("WEEKS", Variant(int16_t(52)))("STARTDT", Variant("2024/12/30"))(
       "ADDBY", Variant(kDemoUser));
   r = wk->Call("Insert", {Variant("2025"), Variant(w.names), Variant(w.values)});
-  out << "week-year 2025: " << Outcome(wk, r) << '\n';
+  out << "week-year 2025: " << DemoOutcome(wk, r) << '\n';
   Args top{Variant(""), Variant(), Variant(true)};
   wk->Call("Read", top);
   if (auto rs = std::dynamic_pointer_cast<data::Recordset>(top.values[1].IsObject() ? top.values[1].ToObject()
@@ -87,12 +83,12 @@ void DemoSchedule(const std::string& connection_string, std::ostream& out) {
       "PARTNO", Variant("BIKE"))("ADDBY", Variant(kDemoUser));
   r = plan_line->Call("Insert", {day, Variant("D01"), Variant("CO-DEMO"), Variant("RT-DEMO"), Variant(pl.names),
                                  Variant(pl.values)});
-  out << "daily plan line 2025/03/03 D01 CO-DEMO: " << Outcome(plan_line, r) << '\n';
+  out << "daily plan line 2025/03/03 D01 CO-DEMO: " << DemoOutcome(plan_line, r) << '\n';
   for (const char* word : {"APPROVED", "UNAPPROVED"}) {
     DemoFields f;
     f("WORKDT", day)("ADDBY", Variant(kDemoUser));
     r = plan->Call("Update", {day, Variant(f.names), Variant(f.values), Variant(word)});
-    out << "daily plan 2025/03/03 " << word << ": " << Outcome(plan, r) << "; header rows "
+    out << "daily plan 2025/03/03 " << word << ": " << DemoOutcome(plan, r) << "; header rows "
         << Count(cn, "Select Count(*) From MDAILYPLANHD") << ", line rows "
         << Count(cn, "Select Count(*) From MDAILYPLANDT") << '\n';
   }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "demo_steps.h"
+#include "demo_support.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -23,11 +24,6 @@ namespace {
 
 std::string Text(const Variant& v) { return v.IsNull() ? "Null" : v.ToString(); }
 
-std::string Outcome(const ObjectPtr& o, const Variant& result) {
-  if (result.ToDouble() == 100 && o->Get("ErrNumber").ToDouble() == 0) return "ok";
-  return "refused: " + vb::FormatDouble(o->Get("ErrNumber").ToDouble()) + " " + o->Get("ErrDescription").ToString();
-}
-
 std::shared_ptr<data::Recordset> AsRs(const Variant& v) {
   return v.IsObject() ? std::dynamic_pointer_cast<data::Recordset>(v.ToObject()) : nullptr;
 }
@@ -36,7 +32,7 @@ std::shared_ptr<data::Recordset> AsRs(const Variant& v) {
 void Print(const ObjectPtr& o, const Variant& result, std::initializer_list<const char*> columns, std::ostream& out) {
   auto rs = AsRs(result);
   if (!rs) {
-    out << "  " << Outcome(o, Variant(0)) << '\n';
+    out << "  " << DemoOutcome(o, Variant(0)) << '\n';
     return;
   }
   if (rs->EOF() && rs->BOF()) return;
@@ -141,7 +137,7 @@ void DemoShopFloor(const std::string& connection_string, std::ostream& out) {
     rs->Close();
     return n;
   };
-  out << "line RT-SF2 deleted: " << Outcome(rec, r) << "; the record keeps " << count("MRECPHD") << " header, "
+  out << "line RT-SF2 deleted: " << DemoOutcome(rec, r) << "; the record keeps " << count("MRECPHD") << " header, "
       << count("MRECPMAN") << " workers, " << count("MRECPDT") << " line\n";
   cn->Close();
 }

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "demo_steps.h"
+#include "demo_support.h"
+#include "demo_support.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -25,46 +27,20 @@ using Conn = std::shared_ptr<data::Connection>;
 
 constexpr const char* kProduct = "BIKE";
 
-void Check(const ObjectPtr& o, const Variant& result, const std::string& what) {
-  if (result.ToSingle() != 100)
-    Raise(static_cast<int32_t>(o->Get("ErrNumber").ToDouble()), what + ": " + o->Get("ErrDescription").ToString());
-}
-
-Variant First(const Conn& cn, const std::string& sql) {
-  auto rs = std::make_shared<data::Recordset>();
-  rs->Open(sql, cn, data::adOpenStatic, data::adLockReadOnly);
-  Variant v = rs->EOF() ? Variant::Null() : rs->Field(0).Value();
-  rs->Close();
-  return v;
-}
-
 // The demo product as the part master's demo step makes it, and a routing
 // step of it.
 void EnsureProduct(const Conn& cn) {
-  if (First(cn, std::string("Select PARTNO From PARTS Where PARTNO=") + vb::Quote(kProduct)).IsNull()) {
-    const char* parts[][3] = {{"BIKE", "City bike", "PCS"}, {"FRAME", "Bike frame", "PCS"},
-                              {"WHEEL", "Wheel, 28 inch", "PCS"}, {"TUBE", "Steel tube", "M"},
-                              {"PAINT", "Paint, blue", "KG"}, {"RIM", "Rim", "PCS"}, {"SPOKE", "Spoke", "PCS"}};
-    for (auto& p : parts)
-      cn->Execute("Insert Into PARTS (PARTNO,PARTNM,UNITNM,LEADTIME,ADDBY) Values(" + vb::Quote(p[0]) + "," +
-                  vb::Quote(p[1]) + "," + vb::Quote(p[2]) + ",1," + vb::Quote(kDemoUser) + ")");
-    struct { const char *assembly, *component, *qty; } lines[] = {
-        {"BIKE", "FRAME", "1"}, {"BIKE", "WHEEL", "2"}, {"FRAME", "TUBE", "2.5"},
-        {"FRAME", "PAINT", "0.2"}, {"WHEEL", "RIM", "1"}, {"WHEEL", "SPOKE", "36"}};
-    for (auto& l : lines)
-      cn->Execute("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE,ADDBY) Values(" + vb::Quote(l.assembly) +
-                  "," + vb::Quote(l.component) + "," + l.qty + ",0,1," + vb::Quote(kDemoUser) + ")");
-  }
+  EnsureDemoBike(cn, {.lead_time = "1"});
   // Lead times decide the requirement's; a part without one cannot be spread.
   cn->Execute("Update PARTS Set LEADTIME=1 Where LEADTIME Is Null");
-  if (First(cn, std::string("Select ROUTENO From PROUTES Where PARTNO=") + vb::Quote(kProduct)).IsNull())
+  if (DemoFirst(cn, std::string("Select ROUTENO From PROUTES Where PARTNO=") + vb::Quote(kProduct)).IsNull())
     cn->Execute(std::string("Insert Into PROUTES (PARTNO,SN,ROUTENO,ROUTENM,UQTY,UPRICEP,ADDBY) Values(") +
                 vb::Quote(kProduct) + ",1,'RT-SC-01','Paint frame',1,1.5," + vb::Quote(kDemoUser) + ")");
 }
 
 ObjectPtr Write(const std::string& cs, const char* progid, const char* op, Args a, const std::string& what) {
   auto o = DemoObject(progid, cs);
-  Check(o, o->Call(op, a), what);
+  DemoCheck(o, o->Call(op, a), what);
   return o;
 }
 
@@ -79,7 +55,7 @@ void DemoSubcontract(const std::string& connection_string, std::ostream& out) {
   cn->Open(cs);
   EnsureProduct(cn);
   const std::string route =
-      First(cn, std::string("Select ROUTENO From PROUTES Where PARTNO=") + vb::Quote(kProduct) + " Order By SN")
+      DemoFirst(cn, std::string("Select ROUTENO From PROUTES Where PARTNO=") + vb::Quote(kProduct) + " Order By SN")
           .ToString();
 
   {

@@ -2,7 +2,7 @@
 #include "codtbom.h"
 
 #include "../order_programs.h"
-#include "../row_literals.h"
+#include "contract/row_insert.h"
 #include "erp/data/recordset.h"
 #include "erp/vb.h"
 
@@ -109,16 +109,19 @@ Variant CCODTBOM::InsertByRQMRP(const Variant& order, Variant& requirement, cons
     // The old list goes under the customer-order program's delete right,
     // whatever program the call is for, and only together with the new one.
     RequireRight(op, kOrderPrograms.one, contract::Right::Delete);
-    const std::string user = TextOrNull(Variant(user_id)), now = NowLiteral(system_database);
+    const std::string user = contract::TextOrNullValue(Variant(user_id)), now = contract::NowValue(system_database);
     InTransaction(op, [&] {
       Execute(op, contract::Fill(kDeleteAll, {Variant(key)}));
-      for (; !rs->EOF(); rs->MoveNext()) {
-        auto f = [&](const char* name) { return rs->Field(name).Value(); };
-        Execute(op, "INSERT INTO MMODTBOM(CONO,PARTNO,BOMLEVEL,QTY,LEADTIME,EDITBY,ADDBY,EDITDT,ADDDT)  Values(" +
-                        vb::Quote(key) + "," + TextOrNull(f("PARTNO")) + "," + TextOrNull(f("BOMLEVEL")) + "," +
-                        NumberLiteral(f("MRPQTY")) + "," + TextOrNull(f("LEADTIME")) + "," + user + "," + user + "," +
-                        now + "," + now + ")");
-      }
+      using contract::Literal;
+      // The columns are looked up on the first row, after the old list went.
+      const contract::RowInsert row(
+          *rs, "INSERT INTO MMODTBOM(CONO,PARTNO,BOMLEVEL,QTY,LEADTIME,EDITBY,ADDBY,EDITDT,ADDDT)  Values(",
+          {{"PARTNO", Literal::TextOrNull},
+           {"BOMLEVEL", Literal::TextOrNull},
+           {"MRPQTY", Literal::Number},
+           {"LEADTIME", Literal::TextOrNull}});
+      const std::string target = vb::Quote(key), tail = "," + user + "," + user + "," + now + "," + now + ")";
+      for (; !rs->EOF(); rs->MoveNext()) Execute(op, row.Of(target, tail));
     });
     op.cn->Close();
     return contract::kOk;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../order_programs.h"
-#include "../row_literals.h"
+#include "contract/row_insert.h"
 #include "erp/data/client_text.h"
 #include "erp/vb.h"
 
@@ -15,16 +15,6 @@ namespace erp::velmora {
 namespace {
 
 constexpr int32_t kMsgVerified = 10000008;  // "This product project have been verified! "
-
-// The value at the first name exactly `name`, or Missing without one.
-Variant ItemNamed(const Variant& names, const Variant& values, std::string_view name) {
-  auto n = AsCollection(names);
-  for (int32_t i = 1; i <= n->Count(); ++i) {
-    const Variant& item = n->Item(Variant(i));
-    if (item.IsString() && item.ToString() == name) return AsCollection(values)->Item(Variant(i));
-  }
-  return Variant::Missing();
-}
 
 std::string Key(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 
@@ -93,8 +83,8 @@ Variant CCOHD::Update(const Variant& order, const Variant& names, const Variant&
     Query(op, "Select top 1 * From COHD");
     const std::string sql = BuildUpdate(op, "COHD", names, values) + contract::Fill(" Where COHD.CONO='{0}'", {Variant(key)});
     // The BOM flag converts before anything is written.
-    const Variant item = ItemNamed(names, values, "ISDEFBOM");
-    const bool drop_saved_list = !item.IsMissing() && item.ToInteger() == 0;
+    const auto item = contract::ItemValue(names, values, "ISDEFBOM");
+    const bool drop_saved_list = item && item->ToInteger() == 0;
     InTransaction(
         op,
         [&] {
@@ -146,20 +136,26 @@ void CCOHD::CopyLines(Op& op, const std::string& order, const std::string& sourc
     rs.Close();
     return;
   }
-  const Variant adder_item = ItemNamed(names, values, "ADDBY");
-  const std::string adder = TextLiteral(adder_item.IsMissing() ? Variant("") : adder_item);
-  const std::string now = NowLiteral(system_database);
+  using contract::Literal;
+  const std::string adder = contract::TextValue(contract::ItemValue(names, values, "ADDBY").value_or(Variant("")));
+  const std::string now = contract::NowValue(system_database);
+  const std::string key = vb::Quote(order), tail = "," + adder + "," + now + "," + adder + "," + now + ")";
+  const contract::RowInsert line(rs,
+                                 "INSERT INTO CODETAIL(CONO,SN,PARTNO,CPONO,CPARTNO,COQTY,TEMPLETQTY,SAVEQTY,UPRICE,"
+                                 "NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES(",
+                                 {{"SN", Literal::Number},
+                                  {"PARTNO", Literal::Text},
+                                  {"CPONO", Literal::Text},
+                                  {"CPARTNO", Literal::Text},
+                                  {"COQTY", Literal::Number},
+                                  {"TEMPLETQTY", Literal::Number},
+                                  {"SAVEQTY", Literal::Number},
+                                  {"UPRICE", Literal::Number},
+                                  {"NOTES", Literal::Text}});
+  // The statements are all built before any runs: a value that is no
+  // number fails the copy with nothing of it written.
   std::vector<std::string> inserts;
-  for (; !rs.EOF(); rs.MoveNext()) {
-    auto f = [&](const char* name) { return rs.Field(name).Value(); };
-    inserts.push_back(
-        "INSERT INTO CODETAIL(CONO,SN,PARTNO,CPONO,CPARTNO,COQTY,TEMPLETQTY,SAVEQTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,"
-        "EDITDT) VALUES(" +
-        vb::Quote(order) + "," + NumberLiteral(f("SN")) + "," + TextLiteral(f("PARTNO")) + "," +
-        TextLiteral(f("CPONO")) + "," + TextLiteral(f("CPARTNO")) + "," + NumberLiteral(f("COQTY")) + "," +
-        NumberLiteral(f("TEMPLETQTY")) + "," + NumberLiteral(f("SAVEQTY")) + "," + NumberLiteral(f("UPRICE")) + "," +
-        TextLiteral(f("NOTES")) + "," + adder + "," + now + "," + adder + "," + now + ")");
-  }
+  for (; !rs.EOF(); rs.MoveNext()) inserts.push_back(line.Of(key, tail));
   rs.Close();
   for (const auto& sql : inserts) Execute(op, sql);
 }
@@ -219,15 +215,15 @@ Variant CCOHD::ImportFromCO(const Variant& production_order, const Variant& cust
           highest = std::max(highest, p.sn);
           if (p.sn > 32767 || p.sn < -32768) Raise(kErrOverflow);
         }
-        const std::string user = vb::Quote(user_id), now = NowLiteral(system_database);
+        const std::string user = vb::Quote(user_id), now = contract::NowValue(system_database);
         InTransaction(
             op,
             [&] {
               for (const auto& p : parts)
                 Execute(op, "INSERT INTO CODETAIL(CONO,SN,PARTNO,CPONO,CPARTNO,COQTY,TEMPLETQTY,SAVEQTY,ADDBY,ADDDT,"
                             "EDITBY,EDITDT) VALUES(" +
-                                vb::Quote(mo) + "," + std::to_string(p.sn) + "," + TextLiteral(p.partno) + "," +
-                                vb::Quote(co) + "," + TextLiteral(p.cpartno) + "," + vb::FormatDouble(p.qty) +
+                                vb::Quote(mo) + "," + std::to_string(p.sn) + "," + contract::TextValue(p.partno) + "," +
+                                vb::Quote(co) + "," + contract::TextValue(p.cpartno) + "," + vb::FormatDouble(p.qty) +
                                 ",0,0," + user + "," + now + "," + user + "," + now + ")");
             },
             /*rollback=*/false);

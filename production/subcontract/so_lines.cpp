@@ -3,7 +3,7 @@
 // rebuild.
 #include "so_lines.h"
 
-#include "contract/row_values.h"
+#include "contract/row_insert.h"
 #include "erp/data/recordset.h"
 #include "subcontractors.h"
 
@@ -165,16 +165,14 @@ Variant CSODTBOM::InsertByRQMRP(const Variant& so_no, Variant& rs_arg) {
     const std::string order = so_no.IsNull() ? std::string() : so_no.ToString();
     const std::string target = vb::Quote(order);
     const std::string user = vb::Quote(user_id);
-    auto& part = rs->Field("PARTNO");
-    auto& level = rs->Field("BOMLEVEL");
-    auto& qty = rs->Field("MRPQTY");
+    using contract::Literal;
+    const contract::RowInsert row(*rs, "INSERT INTO SODTBOM(SONO,PARTNO,BOMLEVEL,QTY,EDITBY,ADDBY,EDITDT,ADDDT)  Values(",
+                                  {{"PARTNO", Literal::Text}, {"BOMLEVEL", Literal::Text}, {"MRPQTY", Literal::Number}});
     InTransaction(op, [&] {
       Execute(op, Fill(kWholeList, {Variant(order)}));
       for (; !rs->EOF(); rs->MoveNext()) {
         const std::string now = contract::NowValue(system_database);
-        Execute(op, "INSERT INTO SODTBOM(SONO,PARTNO,BOMLEVEL,QTY,EDITBY,ADDBY,EDITDT,ADDDT)  Values(" + target +
-                        ',' + contract::TextValue(part.Value()) + ',' + contract::TextValue(level.Value()) + ',' +
-                        contract::NumberValue(qty.Value()) + ',' + user + ',' + user + ',' + now + ',' + now + ')');
+        Execute(op, row.Of(target, ',' + user + ',' + user + ',' + now + ',' + now + ')'));
       }
     });
     op.cn->Close();

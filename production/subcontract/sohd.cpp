@@ -3,7 +3,8 @@
 // of another order.
 #include "sohd.h"
 
-#include "contract/row_values.h"
+#include "contract/require_row.h"
+#include "contract/row_insert.h"
 #include "erp/data/recordset.h"
 #include "subcontractors.h"
 
@@ -63,12 +64,9 @@ void CSOHD::AfterUpdate(Op& op, const std::vector<Variant>& keys, const std::str
 
 void CSOHD::BeforeInsertExists(Op& op, const std::vector<Variant>&, const Variant& names, const Variant& values) {
   const std::string subc = contract::ItemText(names, values, "SUBCNO");
-  auto& rs = Query(op, Fill("Select top 1 * From SUBCONTRACTORS WHERE SUBCONTRACTORS.SUBCNO='{0}'", {Variant(subc)}));
-  const bool found = !rs.EOF();
-  rs.Close();
-  if (found) return;
-  op.cn->Close();
-  Refuse(kMsgSubcontractorVoid);
+  contract::RequireRow(*this, op,
+                       Fill("Select top 1 * From SUBCONTRACTORS WHERE SUBCONTRACTORS.SUBCNO='{0}'", {Variant(subc)}),
+                       kMsgSubcontractorVoid);
 }
 
 Variant CSOHD::Insert(const Variant& so_no, const Variant& names, const Variant& values, const Variant& copy_from) {
@@ -83,12 +81,12 @@ Variant CSOHD::Insert(const Variant& so_no, const Variant& names, const Variant&
 namespace {
 
 // One copied table: its source query, its INSERT head and how each column
-// of the source row is written.
-enum class As { Text, Number };
+// of the source row is written (after SONO, before the audit columns).
+using As = contract::Literal;
 struct CopiedTable {
   const char* select;
   const char* insert;
-  std::vector<std::pair<const char*, As>> columns;  // after SONO, before the audit columns
+  std::vector<contract::CopiedColumn> columns;
 };
 
 const CopiedTable kCopied[] = {
@@ -121,18 +119,11 @@ void CSOHD::CopyOrder(Op& op, const std::string& to, const std::string& from, co
   const std::string target = vb::Quote(to);
   for (const auto& table : kCopied) {
     auto& rs = Query(op, Fill(table.select, {Variant(from)}));
-    std::vector<data::Field*> fields;
-    if (!rs.EOF())
-      for (auto& [name, as] : table.columns) fields.push_back(&rs.Field(name));
-    for (; !rs.EOF(); rs.MoveNext()) {
-      std::string sql = table.insert + target;
-      for (size_t i = 0; i < fields.size(); ++i) {
-        const Variant& v = fields[i]->Value();
-        sql += ',' + (table.columns[i].second == As::Text ? contract::TextValue(v) : contract::NumberValue(v));
-      }
-      sql += ',' + adder + ',' + contract::NowValue(system_database) + ',' + adder + ',' +
-             contract::NowValue(system_database) + ')';
-      Execute(op, sql);
+    if (!rs.EOF()) {
+      const contract::RowInsert row(rs, table.insert, table.columns);
+      for (; !rs.EOF(); rs.MoveNext())
+        Execute(op, row.Of(target, ',' + adder + ',' + contract::NowValue(system_database) + ',' + adder + ',' +
+                                       contract::NowValue(system_database) + ')'));
     }
     rs.Close();
   }

@@ -3,6 +3,7 @@
 // check.
 #include "subcontractors.h"
 
+#include "contract/require_row.h"
 #include "contract/row_values.h"
 
 namespace erp::gantor {
@@ -72,12 +73,7 @@ Variant CSORPriceHD::Update(Variant& subc_no, const Variant& part_no, const Vari
 
 void CSORPriceHD::BeforeUpdateTemplate(Op& op, const std::vector<Variant>& keys, const Variant&, const Variant&) {
   if (keys[0].ToString().empty()) return;
-  auto& rs = Query(op, Fill(kDepartmentOf, keys));
-  const bool found = !rs.EOF();
-  rs.Close();
-  if (found) return;
-  op.cn->Close();
-  Refuse(kMsgPlantVoid);
+  contract::RequireRow(*this, op, Fill(kDepartmentOf, keys), kMsgPlantVoid);
 }
 
 const contract::TableDef& CSORPriceDt::Def() {

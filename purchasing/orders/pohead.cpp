@@ -2,7 +2,8 @@
 // the copy of another order's lines.
 #include "pohead.h"
 
-#include "contract/row_values.h"
+#include "contract/require_row.h"
+#include "contract/row_insert.h"
 #include "erp/data/recordset.h"
 
 namespace erp::ardune {
@@ -52,18 +53,14 @@ void CPOHEAD::BeforeUpdateTemplate(Op& op, const std::vector<Variant>&, const Va
                                    const Variant& values) {
   const std::string supplier = contract::ItemText(names, values, "SUPPLIERNO");
   if (supplier.empty()) return;
-  auto& rs = Query(op, Fill("Select top 1 * From SUPPLIERS WHERE SUPPLIERS.SUPPLIERNO='{0}'", {Variant(supplier)}));
-  const bool found = !rs.EOF();
-  rs.Close();
-  if (found) return;
-  op.cn->Close();
-  Refuse(kMsgSupplierVoid);
+  contract::RequireRow(*this, op,
+                       Fill("Select top 1 * From SUPPLIERS WHERE SUPPLIERS.SUPPLIERNO='{0}'", {Variant(supplier)}),
+                       kMsgSupplierVoid);
 }
 
 void CPOHEAD::CopyLines(Op& op, const Variant& to, const std::string& from, const Variant& names,
                         const Variant& values) {
-  using contract::NumberValue;
-  using contract::TextValue;
+  using contract::Literal;
   auto& rs = Query(op, Fill("SELECT * FROM PODT WHERE PONO='{0}'", {Variant(from)}));
   if (rs.EOF()) {
     rs.Close();
@@ -71,21 +68,19 @@ void CPOHEAD::CopyLines(Op& op, const Variant& to, const std::string& from, cons
   }
   // Every copied line carries the new header's adder ('' without one).
   const std::string adder = vb::Quote(contract::ItemText(names, values, "ADDBY"));
-  const std::string target = TextValue(Variant(to.IsNull() ? std::string() : to.ToString()));
-  auto& sn = rs.Field("SN");
-  auto& co = rs.Field("CONO");
-  auto& part = rs.Field("PARTNO");
-  auto& qty = rs.Field("POQTY");
-  auto& deduct = rs.Field("DEDUCTQTY");
-  auto& price = rs.Field("UPRICE");
-  auto& notes = rs.Field("NOTES");
+  const std::string target = contract::TextValue(Variant(to.IsNull() ? std::string() : to.ToString()));
+  const contract::RowInsert line(
+      rs, "INSERT INTO PODT(PONO,SN,CONO,PARTNO,POQTY,DEDUCTQTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES(",
+      {{"SN", Literal::Number},
+       {"CONO", Literal::Text},
+       {"PARTNO", Literal::Text},
+       {"POQTY", Literal::Number},
+       {"DEDUCTQTY", Literal::Number},
+       {"UPRICE", Literal::Number},
+       {"NOTES", Literal::Text}});
   for (; !rs.EOF(); rs.MoveNext()) {
     const std::string now = contract::NowValue(system_database);
-    Execute(op, "INSERT INTO PODT(PONO,SN,CONO,PARTNO,POQTY,DEDUCTQTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES(" +
-                    target + ',' + NumberValue(sn.Value()) + ',' + TextValue(co.Value()) + ',' +
-                    TextValue(part.Value()) + ',' + NumberValue(qty.Value()) + ',' + NumberValue(deduct.Value()) +
-                    ',' + NumberValue(price.Value()) + ',' + TextValue(notes.Value()) + ',' + adder + ',' + now +
-                    ',' + adder + ',' + now + ')');
+    Execute(op, line.Of(target, ',' + adder + ',' + now + ',' + adder + ',' + now + ')'));
   }
   rs.Close();
 }

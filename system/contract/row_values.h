@@ -23,6 +23,9 @@ inline std::string TextValue(const Variant& v) {
   return v.IsNull() || v.IsEmpty() ? "''" : vb::Quote(v.ToString());
 }
 
+// A text literal; Null as Null.
+inline std::string TextOrNullValue(const Variant& v) { return v.IsNull() ? "Null" : vb::Quote(v.ToString()); }
+
 // A number literal; Null as Null. A value that does not read as a number
 // raises 13.
 inline std::string NumberValue(const Variant& v) {

@@ -1,10 +1,8 @@
 // The demo step of the customer orders on a database that `erp init` made.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "db_fixture.h"
-#include "init.h"
+#include "demo_run.h"
 
 namespace erp::tools {
 void DemoOrders(const std::string& connection_string, std::ostream& out);
@@ -17,13 +15,7 @@ using namespace erp;
 class DemoOrders : public test::DbTest {};
 
 TEST_P(DemoOrders, LinesAndTheRefusedNote) {
-  const std::string cs = ConnectionString();
-  dbinit::Options options;
-  options.admin_password = "demo";
-  dbinit::InitDatabase(cs, options);
-  std::ostringstream out;
-  tools::DemoOrders(cs, out);
-  const std::string text = out.str();
+  const std::string text = test::RunDemoStep(ConnectionString(), tools::DemoOrders);
   SCOPED_TRACE(text);
   EXPECT_NE(text.find("CUSTOMERNM C-ONEIL: O'Neil Cycles\n"), std::string::npos);
   EXPECT_NE(text.find("after inserting SPOKE at 1:\n  1  SPOKE  360\n  2  BIKE  20\n  3  WHEEL  10\n  4  FRAME  5\n"),

@@ -3,10 +3,8 @@
 // its own.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "db_fixture.h"
-#include "init.h"
+#include "demo_run.h"
 
 namespace erp::tools {
 void DemoParts(const std::string& connection_string, std::ostream& out);
@@ -20,14 +18,8 @@ using namespace erp;
 class DemoRequirement : public test::DbTest {
  protected:
   std::string Run(bool after_parts_step) {
-    const std::string cs = ConnectionString();
-    dbinit::Options options;
-    options.admin_password = "demo";
-    dbinit::InitDatabase(cs, options);
-    std::ostringstream parts, out;
-    if (after_parts_step) tools::DemoParts(cs, parts);
-    tools::DemoRequirement(cs, out);
-    return out.str();
+    if (after_parts_step) return test::RunDemoStep(ConnectionString(), tools::DemoRequirement, {tools::DemoParts});
+    return test::RunDemoStep(ConnectionString(), tools::DemoRequirement);
   }
 };
 

@@ -2,10 +2,8 @@
 // the part master's demo step, as `erp demo` runs it, and on its own.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "db_fixture.h"
-#include "init.h"
+#include "demo_run.h"
 
 namespace erp::tools {
 void DemoParts(const std::string& connection_string, std::ostream& out);
@@ -25,14 +23,8 @@ size_t Occurrences(const std::string& text, const std::string& word) {
 class DemoPartsLists : public test::DbTest {
  protected:
   std::string Run(bool after_parts_step) {
-    const std::string cs = ConnectionString();
-    dbinit::Options options;
-    options.admin_password = "demo";
-    dbinit::InitDatabase(cs, options);
-    std::ostringstream parts, out;
-    if (after_parts_step) tools::DemoParts(cs, parts);
-    tools::DemoPartsLists(cs, out);
-    return out.str();
+    if (after_parts_step) return test::RunDemoStep(ConnectionString(), tools::DemoPartsLists, {tools::DemoParts});
+    return test::RunDemoStep(ConnectionString(), tools::DemoPartsLists);
   }
   static void ExpectTheLists(const std::string& text) {
     // The routing after the insert with shift and the move.

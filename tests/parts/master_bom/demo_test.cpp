@@ -2,10 +2,8 @@
 // made: every step goes through, but the line that would nest.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "db_fixture.h"
-#include "init.h"
+#include "demo_run.h"
 
 namespace erp::tools {
 void DemoParts(const std::string& connection_string, std::ostream& out);
@@ -24,13 +22,7 @@ size_t Occurrences(const std::string& text, const std::string& word) {
 }
 
 TEST_P(DemoParts, BuildsCopiesAndRefusesTheLoop) {
-  const std::string cs = ConnectionString();
-  dbinit::Options options;
-  options.admin_password = "demo";
-  dbinit::InitDatabase(cs, options);
-  std::ostringstream out;
-  tools::DemoParts(cs, out);
-  const std::string text = out.str();
+  const std::string text = test::RunDemoStep(ConnectionString(), tools::DemoParts);
   SCOPED_TRACE(text);
   EXPECT_EQ(Occurrences(text, "refused"), 1u);
   EXPECT_NE(text.find("BOM line SPOKE -> BIKE: refused: 10000015 Nested Error!\n"), std::string::npos);

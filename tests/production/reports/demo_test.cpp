@@ -2,10 +2,8 @@
 // `erp init` made, after the part master's demo step as `erp demo` runs it.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "db_fixture.h"
-#include "init.h"
+#include "demo_run.h"
 
 namespace erp::tools {
 void DemoParts(const std::string& connection_string, std::ostream& out);
@@ -19,14 +17,7 @@ using namespace erp;
 class DemoReports : public test::DbTest {};
 
 TEST_P(DemoReports, PrintsTheFourReports) {
-  const std::string cs = ConnectionString();
-  dbinit::Options options;
-  options.admin_password = "demo";
-  dbinit::InitDatabase(cs, options);
-  std::ostringstream parts, out;
-  tools::DemoParts(cs, parts);
-  tools::DemoReports(cs, out);
-  const std::string text = out.str();
+  const std::string text = test::RunDemoStep(ConnectionString(), tools::DemoReports, {tools::DemoParts});
   SCOPED_TRACE(text);
   // FRAME: 4 issued of 4 required at 55; WHEEL: 8 issued, 1 returned, at 18.5.
   EXPECT_NE(text.find("         FRAME   DEMO-ISS-1            4            4           55\n"), std::string::npos);

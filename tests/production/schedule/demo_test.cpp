@@ -3,10 +3,8 @@
 // daily plan's header comes and goes while its line stays.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "db_fixture.h"
-#include "init.h"
+#include "demo_run.h"
 
 namespace erp::tools {
 void DemoParts(const std::string& connection_string, std::ostream& out);
@@ -20,14 +18,7 @@ using namespace erp;
 class DemoSchedule : public test::DbTest {};
 
 TEST_P(DemoSchedule, KeepsAScheduleAndAnApprovedPlan) {
-  const std::string cs = ConnectionString();
-  dbinit::Options options;
-  options.admin_password = "demo";
-  dbinit::InitDatabase(cs, options);
-  std::ostringstream parts, out;
-  tools::DemoParts(cs, parts);
-  tools::DemoSchedule(cs, out);
-  const std::string text = out.str();
+  const std::string text = test::RunDemoStep(ConnectionString(), tools::DemoSchedule, {tools::DemoParts});
   SCOPED_TRACE(text);
   EXPECT_NE(text.find("schedule MPS-DEMO: ok\n"), std::string::npos);
   EXPECT_NE(text.find("line CO-DEMO/1 from 2025/03/03 to 2025/03/14, 10 pieces: ok\n"), std::string::npos);

@@ -4,10 +4,8 @@
 // goes.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "db_fixture.h"
-#include "init.h"
+#include "demo_run.h"
 
 namespace erp::tools {
 void DemoParts(const std::string& connection_string, std::ostream& out);
@@ -21,14 +19,7 @@ using namespace erp;
 class DemoShopFloor : public test::DbTest {};
 
 TEST_P(DemoShopFloor, SplitsCountsPaysAndDeletesALine) {
-  const std::string cs = ConnectionString();
-  dbinit::Options options;
-  options.admin_password = "demo";
-  dbinit::InitDatabase(cs, options);
-  std::ostringstream parts, out;
-  tools::DemoParts(cs, parts);
-  tools::DemoShopFloor(cs, out);
-  const std::string text = out.str();
+  const std::string text = test::RunDemoStep(ConnectionString(), tools::DemoShopFloor, {tools::DemoParts});
   SCOPED_TRACE(text);
   EXPECT_EQ(text.find("refused"), std::string::npos);
   EXPECT_NE(text.find("  EMPLOYEEID=EMP01 SN=1 ASSQTY=4 UPRICE=1.5\n"

@@ -2,10 +2,8 @@
 // the part master's demo step, as `erp demo` runs it, and on its own.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "db_fixture.h"
-#include "init.h"
+#include "demo_run.h"
 
 namespace erp::tools {
 void DemoSubcontract(const std::string& connection_string, std::ostream& out);
@@ -18,13 +16,7 @@ using namespace erp;
 class DemoSubcontract : public test::DbTest {};
 
 TEST_P(DemoSubcontract, CopiedOrderWithItsMaterialList) {
-  const std::string cs = ConnectionString();
-  dbinit::Options options;
-  options.admin_password = "demo";
-  dbinit::InitDatabase(cs, options);
-  std::ostringstream out;
-  tools::DemoSubcontract(cs, out);
-  const std::string text = out.str();
+  const std::string text = test::RunDemoStep(ConnectionString(), tools::DemoSubcontract);
   SCOPED_TRACE(text);
   EXPECT_NE(text.find("material list of SO-0002 (level, part, quantity):\n"
                       "  1  FRAME  20\n"

@@ -2,10 +2,8 @@
 // part master's demo step, as `erp demo` runs it, and on its own.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "db_fixture.h"
-#include "init.h"
+#include "demo_run.h"
 
 namespace erp::tools {
 void DemoPurchasing(const std::string& connection_string, std::ostream& out);
@@ -18,13 +16,7 @@ using namespace erp;
 class DemoPurchasing : public test::DbTest {};
 
 TEST_P(DemoPurchasing, OrderCopyMoveAndDelete) {
-  const std::string cs = ConnectionString();
-  dbinit::Options options;
-  options.admin_password = "demo";
-  dbinit::InitDatabase(cs, options);
-  std::ostringstream out;
-  tools::DemoPurchasing(cs, out);
-  const std::string text = out.str();
+  const std::string text = test::RunDemoStep(ConnectionString(), tools::DemoPurchasing);
   SCOPED_TRACE(text);
   EXPECT_NE(text.find("purchase order PO-0001 (SN, part, name, quantity, unit, price):\n"
                       "  1  TUBE  Steel tube  250  M  3.2\n"
