@@ -93,6 +93,12 @@ int32_t Connection::BeginTrans() {
   return level;
 }
 
+int32_t Connection::BeginSnapshot() {
+  int level = session().BeginLevel(/*snapshot=*/true);
+  levels_.push_back(level);
+  return level;
+}
+
 void Connection::CommitTrans() {
   Session& s = session();
   // Levels ended meanwhile through another connection on the session are gone.

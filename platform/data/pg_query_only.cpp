@@ -37,7 +37,7 @@ ResultSet PgSession::RunQuery(const std::string& sql) {
   if (outside) {
     steps = {"BEGIN READ ONLY", sql, "ROLLBACK"};
   } else {
-    if (begin) steps.push_back("BEGIN");
+    if (begin) steps.push_back(begin_statement_);
     steps.push_back(std::string("SAVEPOINT ") + kQuerySavepoint);
     steps.push_back("SET TRANSACTION READ ONLY");
     steps.push_back(sql);

@@ -114,7 +114,7 @@ void PgSession::Exec(const std::string& sql) {
 }
 
 void PgSession::Command(const std::string& sql) {
-  Exec(begin_pending_ ? "BEGIN;" + sql : sql);
+  Exec(begin_pending_ ? begin_statement_ + ";" + sql : sql);
   begin_pending_ = false;
 }
 
@@ -193,7 +193,7 @@ ResultSet PgSession::Run(const std::string& sql) {
   const std::string guard = std::string("SAVEPOINT ") + kGuard;
   const std::string release = std::string("RELEASE SAVEPOINT ") + kGuard;
   std::vector<const char*> statements;
-  if (begin) statements.push_back("BEGIN");
+  if (begin) statements.push_back(begin_statement_.c_str());
   statements.push_back(guard.c_str());
   statements.push_back(sql.c_str());
   statements.push_back(release.c_str());
@@ -260,6 +260,15 @@ std::vector<DeclaredColumn> PgSession::ReadColumns() {
 void PgSession::Begin() {
   if (InTransaction()) Raise(kDbOther, "A transaction is already open on this session");
   begin_pending_ = true;
+  begin_statement_ = "BEGIN";
+}
+
+void PgSession::BeginSnapshot() {
+  if (InTransaction()) Raise(kDbOther, "A transaction is already open on this session");
+  begin_pending_ = true;
+  // Every statement of the transaction reads the database as it stood at
+  // its first statement.
+  begin_statement_ = "BEGIN ISOLATION LEVEL REPEATABLE READ";
 }
 
 void PgSession::Commit() {

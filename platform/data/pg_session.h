@@ -26,6 +26,7 @@ class PgSession final : public Session {
   ResultSet Run(const std::string& sql) override;
   ResultSet RunQuery(const std::string& sql) override;  // pg_query_only.cpp
   void Begin() override;
+  void BeginSnapshot() override;
   void Commit() override;
   void Rollback() override;
   void Savepoint(const std::string& name) override;
@@ -66,6 +67,7 @@ class PgSession final : public Session {
   // BEGIN waits for the transaction's first statement and travels with it,
   // which saves a round trip per transaction.
   bool begin_pending_ = false;
+  std::string begin_statement_ = "BEGIN";  // what a pending begin sends
   // A statement ran that may have changed a session setting.
   bool settings_touched_ = false;
   CatalogDates dates_{[this] { return ReadColumns(); }};

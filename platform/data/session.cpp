@@ -25,8 +25,8 @@ Backends& AllBackends() {
 
 }  // namespace
 
-int Session::BeginLevel() {
-  if (depth_ == 0) Begin();
+int Session::BeginLevel(bool snapshot) {
+  if (depth_ == 0) snapshot ? BeginSnapshot() : Begin();
   else Savepoint(SavepointName(depth_ + 1));
   return ++depth_;
 }

@@ -82,7 +82,7 @@ bool CMRP::Open(bool calc) {
   if (!row_by_row) {
     // The fast path reads its inputs by a handful of set queries inside one
     // read transaction, ended with the connection; nothing is written.
-    r.cn->BeginTrans();
+    r.cn->BeginSnapshot();
   }
 
   const int weeks = HorizonWeeks(mrp_from_date, mrp_to_date);

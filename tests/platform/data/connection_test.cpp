@@ -156,6 +156,32 @@ TEST_P(ConnectionTest, OnPostgresAnOperationOnItsOwnConnectionCommitsOnItsOwn) {
   EXPECT_EQ(test::Count(*cn, "Select Count(*) From PARTS Where PARTNO='B'"), 1);
 }
 
+TEST_P(ConnectionTest, ASnapshotTransactionReadsTheDatabaseAsItStoodAtItsStart) {
+  if (!IsPostgres()) GTEST_SKIP() << "SQLite's connections of one thread share one transaction";
+  Insert(*cn, "A");
+  EXPECT_EQ(cn->BeginSnapshot(), 1);
+  EXPECT_EQ(Parts(*cn), 1);
+  {
+    // A writer on its own connection commits while the snapshot is open.
+    auto other = test::Open(ConnectionString());
+    Insert(*other, "B");
+    other->Close();
+  }
+  EXPECT_EQ(Parts(*cn), 1);
+  cn->RollbackTrans();
+  EXPECT_EQ(Parts(*cn), 2);
+  // A plain transaction afterwards reads committed rows statement by statement.
+  cn->BeginTrans();
+  EXPECT_EQ(Parts(*cn), 2);
+  {
+    auto other = test::Open(ConnectionString());
+    Insert(*other, "C");
+    other->Close();
+  }
+  EXPECT_EQ(Parts(*cn), 3);
+  cn->RollbackTrans();
+}
+
 TEST_P(ConnectionTest, CloseRollsBackTheTransactionItLeftOpen) {
   cn->BeginTrans();
   Insert(*cn, "A");

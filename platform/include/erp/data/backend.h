@@ -56,6 +56,9 @@ class Session {
   // Transaction primitives. The logical connections sharing a session nest
   // through BeginLevel/CommitLevel/RollbackLevel below, which call these.
   virtual void Begin() = 0;
+  // A transaction whose statements all read one snapshot of the database.
+  // SQLite's transactions always do; PostgreSQL's need repeatable read.
+  virtual void BeginSnapshot() { Begin(); }
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual void Savepoint(const std::string& name) = 0;
@@ -83,7 +86,7 @@ class Session {
   // the real transaction, deeper levels are savepoints "erp_sp<level>".
   // BeginLevel opens the next level and returns it; CommitLevel and
   // RollbackLevel end the given level together with every deeper one.
-  int BeginLevel();
+  int BeginLevel(bool snapshot = false);
   void CommitLevel(int level);
   void RollbackLevel(int level);
   int depth() const { return depth_; }

@@ -34,6 +34,10 @@ class Connection : public Dispatchable<Connection> {
                                      int32_t options = adCmdUnspecified);
   // Returns the nesting level begun (1 for the outermost).
   int32_t BeginTrans();
+  // BeginTrans for a transaction that only reads: every statement in it
+  // sees the database as it stood at the first (inside an open transaction,
+  // a savepoint of that one).
+  int32_t BeginSnapshot();
   void CommitTrans();
   void RollbackTrans();
   void Close();
