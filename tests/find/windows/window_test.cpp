@@ -405,6 +405,51 @@ TEST_P(Windows, ResizeLaysOutOnlyAWideWindow) {
   EXPECT_EQ(status.bottom() + 1, 700);
 }
 
+// The hint line shows its whole text, and the separators to its right
+// start after the text, in both layouts of the find dialog and in the
+// limited choice.
+TEST_P(Windows, HintShowsItsWholeText) {
+  struct Seen {
+    int text_end = 0, label_end = 0, line3 = 0, line4 = 0;
+  };
+  auto look = [](QWidget& d) {
+    auto* tip = Child<QLabel>(d, "lblTip");
+    Seen s;
+    s.text_end = tip->x() + tip->fontMetrics().horizontalAdvance(tip->text());
+    s.label_end = tip->geometry().right() + 1;
+    s.line3 = Child<QWidget>(d, "Line3")->x();
+    s.line4 = Child<QWidget>(d, "Line4")->x();
+    EXPECT_FALSE(tip->text().isEmpty());
+    return s;
+  };
+  std::vector<Seen> seen;
+  for (int16_t lines : {2, 1}) {
+    Watchdog dog;
+    ObjectPtr f = Find(lines);
+    OnDialog([&](QWidget& d) {
+      seen.push_back(look(d));
+      Press(d, "Button2");
+    });
+    f->Call("Show", {});
+  }
+  {
+    Watchdog dog;
+    ObjectPtr l = CreateObject("Quiran.CLimitFind");
+    l->Let("Language", Variant("Unicode"));
+    OnDialog([&](QWidget& d) {
+      seen.push_back(look(d));
+      d.close();
+    });
+    l->Call("Show", {});
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  for (const Seen& s : seen) {
+    EXPECT_GE(s.label_end, s.text_end);
+    EXPECT_GE(s.line3, s.text_end);
+    EXPECT_GE(s.line4, s.text_end);
+  }
+}
+
 // A Show from a thread other than the application's is refused clearly.
 TEST_P(Windows, ShowFromAnotherThreadIsRefused) {
   std::string error;
