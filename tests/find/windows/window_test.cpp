@@ -450,6 +450,66 @@ TEST_P(Windows, HintShowsItsWholeText) {
   }
 }
 
+// The system's back colour (an OLE BGR colour) fills each dialog and its
+// And/Or frame; the captions are the catalog's in the language set.
+TEST_P(Windows, BackColourAndCaptionsPerLanguage) {
+  const QColor back(0xC9, 0xC3, 0xC0);  // 12633033 = 0xC0C3C9 read as blue, green, red
+  struct Seen {
+    QColor window, frame;
+    QString title, label1, label7;
+  };
+  auto look = [](QWidget& d) {
+    Seen s;
+    s.window = d.palette().color(QPalette::Window);
+    if (auto* f = d.findChild<QWidget*>("Frame1")) s.frame = f->palette().color(QPalette::Window);
+    s.title = d.windowTitle();
+    if (auto* l = d.findChild<QLabel*>("Label1")) s.label1 = l->text();
+    if (auto* l = d.findChild<QLabel*>("Label7")) s.label7 = l->text();
+    return s;
+  };
+  Seen find, filter, limit;
+  {
+    Watchdog dog;
+    ObjectPtr f = Find();
+    OnDialog([&](QWidget& d) {
+      find = look(d);
+      Press(d, "Button2");
+    });
+    f->Call("Show", {});
+  }
+  {
+    Watchdog dog;
+    ObjectPtr f = CreateObject("Quiran.CFilter");
+    f->Let("Language", Variant("GB2312"));
+    f->Let("ConnectString", Variant(cs_));
+    Register(*f, "Customer", "CUSTNAME", "STR");
+    OnDialog([&](QWidget& d) {
+      filter = look(d);
+      Press(d, "Button2");
+    });
+    f->Call("Show", {});
+  }
+  {
+    Watchdog dog;
+    ObjectPtr l = CreateObject("Quiran.CLimitFind");
+    l->Let("Language", Variant("GB2312"));
+    OnDialog([&](QWidget& d) {
+      limit = look(d);
+      d.close();
+    });
+    l->Call("Show", {});
+  }
+  EXPECT_EQ(find.window, back);
+  EXPECT_EQ(find.frame, back);
+  EXPECT_EQ(filter.window, back);
+  EXPECT_EQ(filter.frame, back);
+  EXPECT_EQ(limit.window, back);
+  EXPECT_EQ(find.label1, "Field");
+  EXPECT_EQ(find.label7, "Order By");
+  EXPECT_EQ(filter.label1, QString::fromUtf8("字段名"));
+  EXPECT_EQ(limit.title, QString::fromUtf8("查找"));
+}
+
 // A Show from a thread other than the application's is refused clearly.
 TEST_P(Windows, ShowFromAnotherThreadIsRefused) {
   std::string error;
