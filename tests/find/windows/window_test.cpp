@@ -273,7 +273,7 @@ TEST_P(Windows, FindInputErrorStaysInTheDialog) {
 }
 
 // The filter's OK raises Notice with the expression and its description and
-// closes; Esc closes without one.
+// closes; Esc, exit and the close box close without one.
 TEST_P(Windows, FilterNoticeOnOkOnly) {
   {
     Watchdog dog;
@@ -296,17 +296,24 @@ TEST_P(Windows, FilterNoticeOnOkOnly) {
     EXPECT_EQ(notices, (std::vector<std::string>{
                              " (CUSTNAME Like '%abc%' ESCAPE '!' Or AMOUNT>= 100 )|Customer Like (abc) Or Amount >= (100)"}));
   }
-  {
+  // Esc, the exit button and the close box: no Notice, and the dialog ends.
+  const std::function<void(QWidget&)> ends[] = {
+      [](QWidget& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+      [](QWidget& d) { Press(d, "Button2"); },
+      [](QWidget& d) { d.close(); },
+  };
+  for (const auto& end : ends) {
     Watchdog dog;
     ObjectPtr f = Filter();
     std::vector<std::string> notices;
     f->Connect("Notice", [&](Args& a) { notices.push_back(a[0].ToString() + "|" + a[1].ToString()); });
     OnDialog([&](QWidget& d) {
       Type(d, "txtValue1", "abc");
-      QTest::keyClick(&d, Qt::Key_Escape);
+      end(d);
     });
     f->Call("Show", {});
     EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(f->Get("SQLExpression").ToString(), "");
   }
 }
 
