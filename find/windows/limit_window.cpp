@@ -28,6 +28,16 @@ class LimitWindow : public FormWindow {
     // A click anywhere in the grid picks: on a cell, that cell's row; in
     // the empty part, the current one.
     grid_->viewport()->installEventFilter(this);
+    // A click on a heading is a click in the grid too: it selects the
+    // whole column, from the first row, and picks that row.
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+      Act([this, c] {
+        f_.grid.col = c;
+        f_.grid.row = 1;
+        f_.grid.row_sel = f_.grid.rows() - 1;
+        f_.OnGridClick();
+      });
+    });
     Sync();
     ShowGrid(*this, grid_, &model_, f_.grid);
     WatchKeys();

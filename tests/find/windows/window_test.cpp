@@ -317,8 +317,9 @@ TEST_P(Windows, FilterNoticeOnOkOnly) {
   }
 }
 
-// A single click picks the limited choice's one empty row; Esc is
-// swallowed and the close box gives empties.
+// A single click picks the limited choice's one empty row, in the grid's
+// empty part or on a heading; Esc is swallowed and the close box gives
+// empties.
 TEST_P(Windows, LimitedChoice) {
   const std::function<void(QWidget&)> ends[] = {
       [](QWidget& d) {
@@ -328,6 +329,10 @@ TEST_P(Windows, LimitedChoice) {
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(g->viewport()->width() / 2, g->viewport()->height() - 5));
       },
       [](QWidget& d) { d.close(); },
+      [](QWidget& d) {
+        auto* h = Child<QTableView>(d, "HFGrid1")->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionPosition(1) + 5, h->height() / 2));
+      },
   };
   for (const auto& end : ends) {
     Watchdog dog;
