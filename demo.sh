@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-packages.sh cmake ninja-build g++ pkg-config libsqlite3-dev libpq-dev libgtest-dev \
-  libgmock-dev libbenchmark-dev libsodium-dev qt6-base-dev xvfb xauth
+  libgmock-dev libbenchmark-dev libsodium-dev qt6-base-dev xvfb xauth fonts-wqy-microhei
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build" erp >/dev/null

@@ -127,8 +127,7 @@ class FindWindow : public FormWindow {
     tip_->setAutoFillBackground(!one_line);  // one line: the hint runs into the headings below it
     PlaceLine(*this, lines_[0], 0, 440, one_line ? 800 : 3150);
     PlaceLine(*this, lines_[1], 0, 440, one_line ? 785 : 3135);
-    PlaceLine(*this, lines_[2], 3915, 10855, one_line ? 800 : 3135);
-    PlaceLine(*this, lines_[3], 3915, 10855, one_line ? 785 : 3120);
+    PlaceTip(*this, tip_, 3990, lines_ + 2, 3915, 10855, one_line ? 800 : 3135, one_line ? 785 : 3120);
     if (grid_top_ != (f_.grid.top ? f_.grid.top : 3375)) {
       grid_top_ = f_.grid.top ? f_.grid.top : 3375;
       grid_->move(grid_->x(), Y(grid_top_));

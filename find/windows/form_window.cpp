@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QHeaderView>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 #include "erp/error.h"
@@ -317,6 +318,15 @@ QWidget* NewLine(QWidget* parent, const char* name) {
 
 void PlaceLine(FormWindow& w, QWidget* line, int x1, int x2, int y) {
   line->setGeometry(w.X(x1), w.Y(y), w.X(x2 - x1), 2);
+}
+
+void PlaceTip(FormWindow& w, QLabel* tip, int width, QWidget* right[2], int x1, int x2, int y1, int y2) {
+  const int text_end = tip->x() + tip->fontMetrics().horizontalAdvance(tip->text()) + w.X(60);
+  tip->resize(std::max(w.X(width), text_end - tip->x()), tip->height());
+  const int from = std::max(w.X(x1), text_end);
+  const int to = std::max(w.X(x2), from);
+  right[0]->setGeometry(from, w.Y(y1), to - from, 2);
+  right[1]->setGeometry(from, w.Y(y2), to - from, 2);
 }
 
 QTableView* NewGridView(QWidget* parent, GridModel* model) {

@@ -140,6 +140,11 @@ std::unique_ptr<FormWindow> NewWindow(DialogForm& form, QWidget* parent);
 
 // A separator line from x1 to x2 at y (twips).
 void PlaceLine(FormWindow& w, QWidget* line, int x1, int x2, int y);
+// The hint line made as wide as its text needs (a catalog text may be
+// longer than the designed box in the window's font) and the two lines to
+// its right placed from x1 to x2 at y1 and y2 (twips), but never under
+// the text: they start after it.
+void PlaceTip(FormWindow& w, QLabel* tip, int width, QWidget* right[2], int x1, int x2, int y1, int y2);
 QWidget* NewLine(QWidget* parent, const char* name);
 // A result grid's view: no fixed column, fixed row heights (so that many
 // rows cost nothing until painted), the model's selection mode.

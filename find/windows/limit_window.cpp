@@ -24,12 +24,20 @@ class LimitWindow : public FormWindow {
     Place(tip_, 540, 90, 3990, 255);
     PlaceLine(*this, lines_[0], 0, 440, 225);
     PlaceLine(*this, lines_[1], 0, 440, 210);
-    PlaceLine(*this, lines_[2], 3915, 10855, 210);
-    PlaceLine(*this, lines_[3], 3915, 10855, 195);
     Place(grid_, 60, 450, 9780, 5550);
     // A click anywhere in the grid picks: on a cell, that cell's row; in
     // the empty part, the current one.
     grid_->viewport()->installEventFilter(this);
+    // A click on a heading is a click in the grid too: it selects the
+    // whole column, from the first row, and picks that row.
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
+      Act([this, c] {
+        f_.grid.col = c;
+        f_.grid.row = 1;
+        f_.grid.row_sel = f_.grid.rows() - 1;
+        f_.OnGridClick();
+      });
+    });
     Sync();
     ShowGrid(*this, grid_, &model_, f_.grid);
     WatchKeys();
@@ -39,6 +47,7 @@ class LimitWindow : public FormWindow {
     setWindowTitle(QString::fromStdString(f_.title));
     SetBackColor(f_.back_color);
     tip_->setText(QString::fromStdString(f_.tip));
+    PlaceTip(*this, tip_, 3990, lines_ + 2, 3915, 10855, 210, 195);
   }
 
  protected:

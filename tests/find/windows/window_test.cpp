@@ -273,7 +273,7 @@ TEST_P(Windows, FindInputErrorStaysInTheDialog) {
 }
 
 // The filter's OK raises Notice with the expression and its description and
-// closes; Esc closes without one.
+// closes; Esc, exit and the close box close without one.
 TEST_P(Windows, FilterNoticeOnOkOnly) {
   {
     Watchdog dog;
@@ -296,22 +296,30 @@ TEST_P(Windows, FilterNoticeOnOkOnly) {
     EXPECT_EQ(notices, (std::vector<std::string>{
                              " (CUSTNAME Like '%abc%' ESCAPE '!' Or AMOUNT>= 100 )|Customer Like (abc) Or Amount >= (100)"}));
   }
-  {
+  // Esc, the exit button and the close box: no Notice, and the dialog ends.
+  const std::function<void(QWidget&)> ends[] = {
+      [](QWidget& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+      [](QWidget& d) { Press(d, "Button2"); },
+      [](QWidget& d) { d.close(); },
+  };
+  for (const auto& end : ends) {
     Watchdog dog;
     ObjectPtr f = Filter();
     std::vector<std::string> notices;
     f->Connect("Notice", [&](Args& a) { notices.push_back(a[0].ToString() + "|" + a[1].ToString()); });
     OnDialog([&](QWidget& d) {
       Type(d, "txtValue1", "abc");
-      QTest::keyClick(&d, Qt::Key_Escape);
+      end(d);
     });
     f->Call("Show", {});
     EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(f->Get("SQLExpression").ToString(), "");
   }
 }
 
-// A single click picks the limited choice's one empty row; Esc is
-// swallowed and the close box gives empties.
+// A single click picks the limited choice's one empty row, in the grid's
+// empty part or on a heading; Esc is swallowed and the close box gives
+// empties.
 TEST_P(Windows, LimitedChoice) {
   const std::function<void(QWidget&)> ends[] = {
       [](QWidget& d) {
@@ -321,6 +329,10 @@ TEST_P(Windows, LimitedChoice) {
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(g->viewport()->width() / 2, g->viewport()->height() - 5));
       },
       [](QWidget& d) { d.close(); },
+      [](QWidget& d) {
+        auto* h = Child<QTableView>(d, "HFGrid1")->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionPosition(1) + 5, h->height() / 2));
+      },
   };
   for (const auto& end : ends) {
     Watchdog dog;
@@ -403,6 +415,111 @@ TEST_P(Windows, ResizeLaysOutOnlyAWideWindow) {
   EXPECT_EQ(wide.width(), 900);
   EXPECT_EQ(wide.bottom() + 1, status.top());
   EXPECT_EQ(status.bottom() + 1, 700);
+}
+
+// The hint line shows its whole text, and the separators to its right
+// start after the text, in both layouts of the find dialog and in the
+// limited choice.
+TEST_P(Windows, HintShowsItsWholeText) {
+  struct Seen {
+    int text_end = 0, label_end = 0, line3 = 0, line4 = 0;
+  };
+  auto look = [](QWidget& d) {
+    auto* tip = Child<QLabel>(d, "lblTip");
+    Seen s;
+    s.text_end = tip->x() + tip->fontMetrics().horizontalAdvance(tip->text());
+    s.label_end = tip->geometry().right() + 1;
+    s.line3 = Child<QWidget>(d, "Line3")->x();
+    s.line4 = Child<QWidget>(d, "Line4")->x();
+    EXPECT_FALSE(tip->text().isEmpty());
+    return s;
+  };
+  std::vector<Seen> seen;
+  for (int16_t lines : {2, 1}) {
+    Watchdog dog;
+    ObjectPtr f = Find(lines);
+    OnDialog([&](QWidget& d) {
+      seen.push_back(look(d));
+      Press(d, "Button2");
+    });
+    f->Call("Show", {});
+  }
+  {
+    Watchdog dog;
+    ObjectPtr l = CreateObject("Quiran.CLimitFind");
+    l->Let("Language", Variant("Unicode"));
+    OnDialog([&](QWidget& d) {
+      seen.push_back(look(d));
+      d.close();
+    });
+    l->Call("Show", {});
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  for (const Seen& s : seen) {
+    EXPECT_GE(s.label_end, s.text_end);
+    EXPECT_GE(s.line3, s.text_end);
+    EXPECT_GE(s.line4, s.text_end);
+  }
+}
+
+// The system's back colour (an OLE BGR colour) fills each dialog and its
+// And/Or frame; the captions are the catalog's in the language set.
+TEST_P(Windows, BackColourAndCaptionsPerLanguage) {
+  const QColor back(0xC9, 0xC3, 0xC0);  // 12633033 = 0xC0C3C9 read as blue, green, red
+  struct Seen {
+    QColor window, frame;
+    QString title, label1, label7;
+  };
+  auto look = [](QWidget& d) {
+    Seen s;
+    s.window = d.palette().color(QPalette::Window);
+    if (auto* f = d.findChild<QWidget*>("Frame1")) s.frame = f->palette().color(QPalette::Window);
+    s.title = d.windowTitle();
+    if (auto* l = d.findChild<QLabel*>("Label1")) s.label1 = l->text();
+    if (auto* l = d.findChild<QLabel*>("Label7")) s.label7 = l->text();
+    return s;
+  };
+  Seen find, filter, limit;
+  {
+    Watchdog dog;
+    ObjectPtr f = Find();
+    OnDialog([&](QWidget& d) {
+      find = look(d);
+      Press(d, "Button2");
+    });
+    f->Call("Show", {});
+  }
+  {
+    Watchdog dog;
+    ObjectPtr f = CreateObject("Quiran.CFilter");
+    f->Let("Language", Variant("GB2312"));
+    f->Let("ConnectString", Variant(cs_));
+    Register(*f, "Customer", "CUSTNAME", "STR");
+    OnDialog([&](QWidget& d) {
+      filter = look(d);
+      Press(d, "Button2");
+    });
+    f->Call("Show", {});
+  }
+  {
+    Watchdog dog;
+    ObjectPtr l = CreateObject("Quiran.CLimitFind");
+    l->Let("Language", Variant("GB2312"));
+    OnDialog([&](QWidget& d) {
+      limit = look(d);
+      d.close();
+    });
+    l->Call("Show", {});
+  }
+  EXPECT_EQ(find.window, back);
+  EXPECT_EQ(find.frame, back);
+  EXPECT_EQ(filter.window, back);
+  EXPECT_EQ(filter.frame, back);
+  EXPECT_EQ(limit.window, back);
+  EXPECT_EQ(find.label1, "Field");
+  EXPECT_EQ(find.label7, "Order By");
+  EXPECT_EQ(filter.label1, QString::fromUtf8("字段名"));
+  EXPECT_EQ(limit.title, QString::fromUtf8("查找"));
 }
 
 // A Show from a thread other than the application's is refused clearly.
