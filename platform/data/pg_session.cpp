@@ -6,6 +6,7 @@
 
 #include <poll.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "erp/data/translate.h"
@@ -64,7 +65,19 @@ bool IsCopy(std::string_view sql) {
 bool MayChangeSettings(std::string_view sql) {
   // Most statements hold none of the words: no tokenizing for them.
   auto holds = [&](std::string_view w) { return Holds(sql, w); };
-  if (!holds("set") && !holds("discard") && !holds("load")) return false;
+  // Only reads and writes of rows leave the session as they found it (a
+  // DO block or a procedure may set anything, a CREATE TEMP a table that
+  // hides the real one): any other statement marks it.
+  size_t b = 0;
+  while (b < sql.size() && std::isspace(static_cast<unsigned char>(sql[b]))) ++b;
+  size_t w = b;
+  while (w < sql.size() && std::isalpha(static_cast<unsigned char>(sql[w]))) ++w;
+  const std::string_view lead = sql.substr(b, w - b);
+  if (w < sql.size() && !std::isspace(static_cast<unsigned char>(sql[w])) && sql[w] != '(') return true;
+  bool row_statement = false;
+  for (const char* r : {"SELECT", "INSERT", "UPDATE", "DELETE"}) row_statement = row_statement || vb::IEquals(lead, r);
+  if (!row_statement) return true;
+  if (!holds("set") && !holds("discard") && !holds("load") && !holds("temp")) return false;
   std::vector<SqlToken> t;
   try {
     t = Tokenize(sql);
@@ -80,7 +93,8 @@ bool MayChangeSettings(std::string_view sql) {
       for (const char* w : {"SET", "RESET", "DISCARD", "LOAD", "ALTER", "DO", "CALL"})
         if (vb::IEquals(first, w)) return true;
     }
-    if (vb::IEquals(tok.text, "SET_CONFIG") || (vb::IEquals(tok.text, "SET") && !vb::IEquals(first, "UPDATE")))
+    if (vb::IEquals(tok.text, "SET_CONFIG") || vb::IEquals(tok.text, "TEMP") || vb::IEquals(tok.text, "TEMPORARY") ||
+        (vb::IEquals(tok.text, "SET") && !vb::IEquals(first, "UPDATE")))
       return true;
   }
   return false;
@@ -172,6 +186,12 @@ ResultSet PgSession::Run(const std::string& sql) {
   // the one-statement rule and every quoted value, reads it on.
   if (const char* scs = PQparameterStatus(conn_, "standard_conforming_strings"); !scs || std::strcmp(scs, "on") != 0)
     Exec("SET standard_conforming_strings = on");
+  // Values are sent and read as UTF-8 and dates read in the ISO form: a
+  // statement that changed either would garble every later text or date.
+  if (const char* enc = PQparameterStatus(conn_, "client_encoding"); !enc || std::strcmp(enc, "UTF8") != 0)
+    Exec("SET client_encoding = 'UTF8'");
+  if (const char* ds = PQparameterStatus(conn_, "DateStyle"); !ds || std::strncmp(ds, "ISO", 3) != 0)
+    Exec("SET DateStyle = ISO, YMD");
   if (!InTransaction()) {
     Result r(PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
     if (!r) RaiseConnection();

@@ -156,7 +156,13 @@ std::vector<SqlToken> Tokenize(std::string_view sql) {
       while (i < n && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
       push(SqlToken::Blank, start);
     } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      while (i < n && sql[i] != '\n') ++i;
+      // PostgreSQL also ends the comment at a carriage return, SQLite only
+      // at a line feed: the text after a lone one would run on one engine.
+      while (i < n && sql[i] != '\n') {
+        if (sql[i] == '\r' && (i + 1 >= n || sql[i + 1] != '\n') && i + 1 < n)
+          SyntaxError("A -- comment may not end at a carriage return without a line feed");
+        ++i;
+      }
       push(SqlToken::Blank, start);
     } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
       // PostgreSQL nests block comments and SQLite does not: a "/*" inside
@@ -518,6 +524,13 @@ bool ParseJoinedDelete(std::string_view common, JoinedDelete& out) {
 std::string TranslateSqlite(std::string_view common) {
   auto t = Tokenize(common);
   size_t first = NextSolid(t, static_cast<size_t>(-1));
+  // One database handle serves every connection of the process: a
+  // temporary table would hide the real one from all of them.
+  if (first != std::string::npos && Is(t[first], "CREATE")) {
+    size_t k = NextSolid(t, first);
+    if (k != std::string::npos && (Is(t[k], "TEMP") || Is(t[k], "TEMPORARY")))
+      SyntaxError("Temporary tables and views are not accepted: every connection shares the database file's handle");
+  }
   JoinedDelete jd;
   if (first != std::string::npos && Is(t[first], "DELETE") && ParseJoinedDelete(common, jd)) {
     // The rows of the target table that the join selects, by rowid. When

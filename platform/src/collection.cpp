@@ -19,6 +19,28 @@ void Collection::Describe(ClassBuilder<Collection>& b) {
   });
 }
 
+Collection::~Collection() {
+  // A collection may hold the last reference to another, that one to a
+  // third, and so on for as long as a script likes: freeing the chain by
+  // plain recursion takes a native stack frame per collection. The items of
+  // a collection freed while another is being freed are queued instead, and
+  // the outermost destructor releases the queue one item at a time.
+  thread_local std::vector<Entry>* pending = nullptr;
+  if (pending) {
+    for (Entry& e : items_) pending->push_back(std::move(e));
+    items_.clear();
+    return;
+  }
+  std::vector<Entry> queue = std::move(items_);
+  items_.clear();
+  pending = &queue;
+  while (!queue.empty()) {
+    Entry last = std::move(queue.back());
+    queue.pop_back();
+  }  // `last` is freed here; what it alone held joins the queue
+  pending = nullptr;
+}
+
 size_t Collection::Position(const Variant& index) const {
   if (index.IsString()) {
     std::string k = index.ToString();

@@ -60,6 +60,10 @@ TEST(ScriptLimits, NestingAndLongChains) {
        "line 1: error 1002: Syntax error: expected an expression", ""},
       {"25000 members", "Set c = New Collection\nc.Add c\nPrint c" + Repeat(".Item(1)", 25000) + ".Count", "",
        "1\n"},
+      {"200000 collections, each holding the one before, freed",
+       "Set a = New Collection\n" + Repeat("Set b = New Collection\nb.Add a\nSet a = b\n", 200000) +
+           "Print a.Count\nSet a = New Collection\nSet b = a\nPrint a.Count",
+       "", "1\n0\n"},
       {"25000 members on a number", "Set c = New Collection\nx = c" + Repeat(".Count", 25000),
        "line 2: error 424", ""},
   };

@@ -15,6 +15,8 @@ class Collection : public Dispatchable<Collection> {
  public:
   static void Describe(ClassBuilder<Collection>& b);
   static std::shared_ptr<Collection> New() { return std::make_shared<Collection>(); }
+  Collection() = default;
+  ~Collection() override;  // frees a chain of nested collections without deep recursion
 
   // before/after are 1-based positions or keys, as VB takes them.
   void Add(Variant item, const Variant& key = Variant(), const Variant& before = Variant(),

@@ -54,6 +54,9 @@ TEST_P(Hostile, StatementsThatMustBeRefusedChangeNothing) {
       "Select 1 AS `x'`; DELETE FROM PARTS; --'",
       "Select 1; Delete From PARTS",
       "Update PARTS Set PARTNM='x';;Delete From PARTS",
+      // A carriage return ends a -- comment on PostgreSQL only.
+      "Select 1 --\r; Delete From PARTS",
+      "Delete From PARTS --\r Where PARTNO='nothing'",
       // A NUL cuts the text short for the engine.
       nul,
       nul_in_text,
@@ -194,6 +197,36 @@ TEST_P(Hostile, ASessionSettingDoesNotOutliveItsStatement) {
     EXPECT_EQ(next.Execute("Select Count(*) From PARTS")->Field(0).Value().ToLong(), 2);
     next.Close();
   }
+  // Nor anything else a statement leaves on its session: a setting made
+  // inside a block or a function, a temporary table that hides the real one.
+  for (const char* st : {"DO 'BEGIN EXECUTE ''SE'' || ''T search_path = pg_catalog''; END'",
+                         "Create Temp Table PARTS (PARTNO varchar(20))",
+                         "Select PARTNO Into Temp PARTS From PARTS Where 1=0",
+                         "Select set_config('default_transaction_read_only', 'on', false)"}) {
+    SCOPED_TRACE(st);
+    data::Connection other;
+    other.Open(cs_);
+    try {
+      other.Execute(st);
+    } catch (const RuntimeError&) {
+    }
+    other.Close();
+    data::Connection next;
+    next.Open(cs_);
+    EXPECT_EQ(next.Execute("Select Count(*) From PARTS")->Field(0).Value().ToLong(), 2);
+    next.Execute("Update PARTS Set PARTNM='second' Where PARTNO='P2'");
+    next.Close();
+  }
+  // On the same connection, a setting that changes how texts and dates
+  // travel does not outlast its statement.
+  for (const char* st : {"SET client_encoding = 'LATIN1'", "SET DateStyle = 'German, DMY'"}) {
+    SCOPED_TRACE(st);
+    (void)ErrorOf(st);
+    Sql("Update PARTS Set PARTNM='\xc3\x84rger \xe2\x82\xac', EDITDT=#2024/01/05 10:30:00# Where PARTNO='P1'");
+    EXPECT_EQ(Rows("Select PARTNM, EDITDT From PARTS Where PARTNO='P1'"), "\xc3\x84rger \xe2\x82\xac|2024/01/05 10:30:00\n");
+    Sql("Update PARTS Set PARTNM='first', EDITDT=Null Where PARTNO='P1'");
+  }
+  EXPECT_EQ(Parts(), before);
   auto currency = Make("Kernwal.CCurrency");
   Args a{Variant(key), Variant(Collection::New()), Variant(Collection::New())};
   currency->Call("Read", a);
