@@ -106,9 +106,7 @@ bool Parameterize(std::string_view sql, Parameterized& out) {
     }
     if (take) {
       out.values.push_back(std::move(v));
-      char num[24];
-      int len = std::snprintf(num, sizeof num, "?%zu", out.values.size());
-      out.sql.append(num, static_cast<size_t>(len));
+      out.sql += '?';
     } else {
       out.sql += tok.text;
     }
