@@ -111,9 +111,7 @@ bool Parameterize(std::string_view sql, Parameterized& out) {
       // that grows with their count: it runs as written.
       if (out.values.size() >= kMaxBoundValues) return false;
       out.values.push_back(std::move(v));
-      char num[24];
-      int len = std::snprintf(num, sizeof num, "?%zu", out.values.size());
-      out.sql.append(num, static_cast<size_t>(len));
+      out.sql += '?';
     } else {
       out.sql += tok.text;
     }

@@ -112,9 +112,11 @@ void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const s
                   today_dt + "," + user + "," + today_dt + ")");
   RowWriter lines(*this, op, "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,EDITDT)",
                    "Values");
-  auto line = [&](const std::string& part, double qty) {
-    lines.Add(vb::Quote(key) + ",'',0," + vb::Quote(part) + "," + vb::FormatDouble(qty) + ", 0 ," + user + "," +
-              today_dt + "," + user + "," + today_dt);
+  // A line of the department's own lines writes its price as " 0 ", one
+  // only of transfers in as "0", as the single-row statements spell them.
+  auto line = [&](const std::string& part, double qty, bool incoming_only = false) {
+    lines.Add(vb::Quote(key) + ",'',0," + vb::Quote(part) + "," + vb::FormatDouble(qty) +
+              (incoming_only ? ",0," : ", 0 ,") + user + "," + today_dt + "," + user + "," + today_dt);
     DoEvents();
   };
   // One pass over both lists with one comparison: the department's own
@@ -125,7 +127,7 @@ void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const s
       line(a[i].part, a[i].qty);
       ++i;
     } else if (i == a.size() || b[j].part < a[i].part) {
-      line(b[j].part, -b[j].qty);
+      line(b[j].part, -b[j].qty, true);
       ++j;
     } else {
       line(a[i].part, a[i].qty - b[j].qty);

@@ -1,4 +1,4 @@
-// Rows that an operation generates, written up to 1,000 per statement:
+// Rows that an operation generates, written up to 500 per statement:
 // each row's values are those of the single-row statement, and a single row
 // is that statement exactly. Generated balances and postings have a line per
 // part; one statement per line made their time that of the round trips.
@@ -30,7 +30,7 @@ class RowWriter {
   }
 
  private:
-  static constexpr int kRows = 1000;
+  static constexpr int kRows = 500;
   contract::BusinessObject& bo_;
   contract::BusinessObject::Op& op_;
   std::string head_, values_, sql_;

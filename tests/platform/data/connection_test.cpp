@@ -59,6 +59,32 @@ TEST_P(ConnectionTest, ExecuteReportsRowsAndAffectedCounts) {
   EXPECT_EQ(rs->Field(0).Value(), Variant("A"));
 }
 
+// A statement of many rows carries thousands of literals; each lands in its
+// own row and column, also when the same shape runs again with other values.
+TEST_P(ConnectionTest, ManyLiteralsOfOneStatementLandInTheirPlaces) {
+  for (int round = 0; round < 2; ++round) {
+    std::string sql = "Insert Into PARTS (PARTNO, PARTNM, LEVELN, QTY) Values ";
+    for (int i = 0; i < 1000; ++i)
+      sql += std::string(i ? "," : "") + "('P" + std::to_string(round * 1000 + i) + "', 'n''" + std::to_string(i) +
+             "', " + std::to_string(i % 7) + ", " + std::to_string(i) + ".5)";
+    cn->Execute(sql);
+  }
+  auto rs = cn->Execute("Select PARTNO, PARTNM, LEVELN, QTY From PARTS");
+  int rows = 0;
+  for (; !rs->EOF(); rs->MoveNext(), ++rows) {
+    const int no = std::stoi(rs->Field(0).Value().ToString().substr(1));
+    const int i = no % 1000;
+    ASSERT_EQ(rs->Field(1).Value().ToString(), "n'" + std::to_string(i)) << no;
+    ASSERT_EQ(rs->Field(2).Value().ToLong(), i % 7) << no;
+    ASSERT_EQ(rs->Field(3).Value().ToDouble(), i + 0.5) << no;
+  }
+  EXPECT_EQ(rows, 2000);
+  // Literals of the select list stay in the text; those of the condition are bound.
+  rs = cn->Execute("Select 'x' As K, PARTNM From PARTS Where PARTNO='P1007' Or PARTNO='P7'");
+  EXPECT_EQ(rs->Field(0).Value(), Variant("x"));
+  EXPECT_EQ(test::Count(*cn, "Select Count(*) From PARTS Where LEVELN=3 And QTY>10 And PARTNO<>'P10'"), 283);
+}
+
 TEST_P(ConnectionTest, EngineErrorsCarryStableNumbers) {
   ExpectError([&] { cn->Execute("Selec * From PARTS"); }, kDbSyntax);
   ExpectError([&] { cn->Execute("Select * From NOSUCHTABLE"); }, kDbSyntax);

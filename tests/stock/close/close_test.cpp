@@ -47,6 +47,52 @@ TEST_P(CloseTest, DepartmentBalancesMergeOwnLinesAndTransfersIn) {
   EXPECT_EQ(Scalar("Select KEYID From TABLEKEY Where TABLENM='STK027CLOSE'").ToLong(), 5);
 }
 
+// A balance of many lines goes out in several statements; each row holds
+// the values of the single-row statement, and a lone row is that statement.
+TEST_P(CloseTest, GeneratedStatementsOfALargeBalance) {
+  Part("P0");
+  Move("STK024MRPL", "2026/01/06", "D2", "D1", "P0", -2);  // D1: a line only of transfers in
+  std::string parts = "Insert Into PARTS (PARTNO, PARTNM, MTYPESN, PRICETYPESN) Values ";
+  std::string lines = "Insert Into STKTRANDT (TRANNO, REFERENCE, SN, PARTNO, QTY, UPRICE) Values ";
+  for (int i = 0; i < 1001; ++i) {
+    const std::string no = "Q" + std::to_string(10000 + i);
+    parts += std::string(i ? "," : "") + "('" + no + "', 'n', 1, 0)";
+    lines += std::string(i ? "," : "") + "('R1', '', 0, '" + no + "', " + std::to_string(i % 5) + ", 2)";
+  }
+  Sql(parts);
+  Head("R1", "STK010POREV", "2026/01/05", "D1");
+  Sql(lines);
+  erp::data::StatementRecorder rec;
+  ASSERT_EQ(Close("2026/01/31").ToDouble(), 100) << Desc(last_);
+  const std::string today = "'" + vb::FormatDate(vb::Today()) + "'";
+  auto key = [&](const char* dept) {
+    return Scalar(std::string("Select TRANNO From STKTRANHD Where TRANTYPE='STK027CLOSE' And DEPTNOFR='") + dept + "'")
+        .ToString();
+  };
+  const std::string all = Scalar("Select TRANNO From STKTRANHD Where TRANTYPE='STKCLOSEALL'").ToString();
+  const std::string users = "'u1'," + today + ",'u1'," + today + ")";
+  std::vector<std::string> d1, d2, valued;
+  for (const auto& t : rec.texts()) {
+    if (t.rfind("Insert Into STKTRANDT (", 0) == 0) (t.find("Values('" + key("D1")) != std::string::npos ? d1 : d2).push_back(t);
+    if (t.rfind("INSERT INTO STKTRANDT(", 0) == 0) valued.push_back(t);
+  }
+  EXPECT_EQ(std::vector<std::string>{"Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,"
+                                     "EDITDT) Values('" + key("D2") + "','',0,'P0',-2, 0 ," + users},
+            d2);
+  ASSERT_EQ(d1.size(), 3u);  // 1,002 lines
+  EXPECT_EQ(d1[0].substr(0, d1[0].find("),(") + 1),
+            "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,EDITDT) Values('" +
+                key("D1") + "','',0,'P0',2,0," + users);
+  EXPECT_NE(d1[2].find("),('" + key("D1") + "','',0,'Q11000',0, 0 ," + users), std::string::npos);
+  ASSERT_EQ(valued.size(), 3u);  // 1,002 valued lines
+  EXPECT_EQ(valued[0].substr(0, valued[0].find("),(") + 1),
+            "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES('" + all +
+                "','',0,'P0',0,0,'Month`s close'," + users);
+  EXPECT_EQ(Count("STKTRANDT", "TRANNO='" + key("D1") + "'"), 1002);
+  EXPECT_EQ(Count("STKTRANDT", "TRANNO='" + all + "'"), 1002);
+  EXPECT_EQ(Scalar("Select SUM(QTY) From STKTRANDT Where TRANNO='" + all + "'").ToDouble(), 2000);
+}
+
 TEST_P(CloseTest, PricesOfTheValuedBalanceAcrossTwoCloses) {
   Part("AVG", 1, 0);
   Part("LAST", 1, 1);
