@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_db.h"
+#include "bench_run.h"
 #include "db_fixture.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -29,18 +30,9 @@ namespace {
 
 using Database = erp::bench::BenchDatabase;
 using Conn = std::shared_ptr<erp::data::Connection>;
+using erp::bench::Best;
 
 bool within_targets = true;
-
-double Best(int runs, const std::function<void()>& f) {
-  double best = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
 
 // Rows written many at a statement.
 class Rows {
@@ -243,19 +235,8 @@ void RunAll(const char* backend, const Database& db, int runs) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
-  try {
-    Database lite = erp::bench::SqliteBenchDatabase("reports");
-    RunAll("SQLite", lite, runs);
-    erp::bench::DropBenchDatabase(lite);
-    if (erp::test::PgServerConninfo()) {
-      Database pg = erp::bench::PostgresBenchDatabase("reports");
-      RunAll("PostgreSQL", pg, runs);
-      erp::bench::DropBenchDatabase(pg);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "reports_bench: %s\n", e.what());
+  if (erp::bench::OnEachBackend("reports", [&](const char* backend, const Database& db) { RunAll(backend, db, runs); }))
     return 1;
-  }
   std::printf(within_targets ? "all within targets\n" : "some targets missed\n");
   return 0;
 }
