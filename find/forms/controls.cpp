@@ -49,6 +49,12 @@ void ResultGrid::PickNone(std::shared_ptr<Collection>& result) const {
   for (int32_t c = 0; c < cols(); ++c) result->Add(Variant(""));
 }
 
+void ResultGrid::SelectColumn(int32_t c) {
+  col = c;
+  row = 1;
+  row_sel = rows() - 1;
+}
+
 void ResultGrid::SetColWidth(int32_t c, int32_t twips) {
   if (c >= 0 && c < static_cast<int32_t>(col_widths.size())) col_widths[c] = twips;
 }

@@ -73,6 +73,9 @@ struct ResultGrid {
   bool PickRow(std::shared_ptr<Collection>& result) const;
   // The pick of no row: an empty text per column.
   void PickNone(std::shared_ptr<Collection>& result) const;
+  // A click on column `c`'s heading: the whole column selected, the
+  // current row the first data row and the selection down to the last.
+  void SelectColumn(int32_t c);
 };
 
 }  // namespace erp::quiran

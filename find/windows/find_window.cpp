@@ -78,9 +78,7 @@ class FindWindow : public FormWindow {
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
       grid_dirty_ = true;
       Act([this, c] {
-        f_.grid.col = c;
-        f_.grid.row = 1;
-        f_.grid.row_sel = f_.grid.rows() - 1;
+        f_.grid.SelectColumn(c);
         f_.OnGridSelChange();
       });
     });
