@@ -19,6 +19,7 @@
 
 #include "bench_db.h"
 #include "bench_run.h"
+#include "bench_tables.h"
 #include "db_fixture.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -196,13 +197,7 @@ void Series(const char* backend, const char* what, const erp::ObjectPtr& o, cons
 }
 
 void RunAll(const char* backend, const Database& db, int runs) {
-  auto cn = std::make_shared<erp::data::Connection>();
-  cn->Open(db.connection_string);
-  const auto dialect =
-      cn->dialect() == erp::data::Dialect::PostgreSQL ? erp::schema::Dialect::PostgreSQL : erp::schema::Dialect::SQLite;
-  for (auto& sql : erp::schema::SetupSql(dialect)) cn->Execute(sql);
-  for (const auto& t : erp::schema::Get().tables)
-    for (auto& sql : erp::schema::CreateTableSql(t, dialect)) cn->Execute(sql);
+  auto cn = erp::bench::OpenWithTables(db);
   auto t0 = std::chrono::steady_clock::now();
   Generate(*cn);
   std::printf("%-10s data written in %.1f s\n", backend,

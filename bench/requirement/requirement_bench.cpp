@@ -21,6 +21,7 @@
 
 #include "bench_db.h"
 #include "bench_run.h"
+#include "bench_tables.h"
 #include "db_fixture.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -249,14 +250,8 @@ void Report(const char* backend, const Database& db, const Conn& cn, int runs) {
 }
 
 void Run(const char* backend, const Database& db, int runs) {
-  auto cn = std::make_shared<erp::data::Connection>();
-  cn->Open(db.connection_string);
-  const auto dialect =
-      cn->dialect() == erp::data::Dialect::PostgreSQL ? erp::schema::Dialect::PostgreSQL : erp::schema::Dialect::SQLite;
-  for (auto& sql : erp::schema::SetupSql(dialect)) cn->Execute(sql);
-  for (const char* t : {"PARTS", "ASSMBOM", "UNITS", "COHD", "CODETAIL", "MMODTBOM", "TEMPMRP", "TEMPMOTRANDT",
-                        "STKTRANHD", "STKTRANDT", "POHD", "STKCLOSEHD", "CURATE"})
-    for (auto& sql : erp::schema::CreateTableSql(*erp::schema::Get().find(t), dialect)) cn->Execute(sql);
+  auto cn = erp::bench::OpenWithTables(db, {"PARTS", "ASSMBOM", "UNITS", "COHD", "CODETAIL", "MMODTBOM", "TEMPMRP",
+                                            "TEMPMOTRANDT", "STKTRANHD", "STKTRANDT", "POHD", "STKCLOSEHD", "CURATE"});
   cn->Execute("Insert Into UNITS (UNITNM,INDIVI) Values('PCS',1)");
   Requirement(backend, db, cn, runs);
   Report(backend, db, cn, runs);
