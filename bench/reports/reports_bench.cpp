@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "bench_db.h"
+#include "bench_run.h"
+#include "bench_tables.h"
 #include "db_fixture.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -29,18 +31,9 @@ namespace {
 
 using Database = erp::bench::BenchDatabase;
 using Conn = std::shared_ptr<erp::data::Connection>;
+using erp::bench::Best;
 
 bool within_targets = true;
-
-double Best(int runs, const std::function<void()>& f) {
-  double best = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
 
 // Rows written many at a statement.
 class Rows {
@@ -204,13 +197,7 @@ void Series(const char* backend, const char* what, const erp::ObjectPtr& o, cons
 }
 
 void RunAll(const char* backend, const Database& db, int runs) {
-  auto cn = std::make_shared<erp::data::Connection>();
-  cn->Open(db.connection_string);
-  const auto dialect =
-      cn->dialect() == erp::data::Dialect::PostgreSQL ? erp::schema::Dialect::PostgreSQL : erp::schema::Dialect::SQLite;
-  for (auto& sql : erp::schema::SetupSql(dialect)) cn->Execute(sql);
-  for (const auto& t : erp::schema::Get().tables)
-    for (auto& sql : erp::schema::CreateTableSql(t, dialect)) cn->Execute(sql);
+  auto cn = erp::bench::OpenWithTables(db);
   auto t0 = std::chrono::steady_clock::now();
   Generate(*cn);
   std::printf("%-10s data written in %.1f s\n", backend,
@@ -243,19 +230,8 @@ void RunAll(const char* backend, const Database& db, int runs) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
-  try {
-    Database lite = erp::bench::SqliteBenchDatabase("reports");
-    RunAll("SQLite", lite, runs);
-    erp::bench::DropBenchDatabase(lite);
-    if (erp::test::PgServerConninfo()) {
-      Database pg = erp::bench::PostgresBenchDatabase("reports");
-      RunAll("PostgreSQL", pg, runs);
-      erp::bench::DropBenchDatabase(pg);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "reports_bench: %s\n", e.what());
+  if (erp::bench::OnEachBackend("reports", [&](const char* backend, const Database& db) { RunAll(backend, db, runs); }))
     return 1;
-  }
   std::printf(within_targets ? "all within targets\n" : "some targets missed\n");
   return 0;
 }

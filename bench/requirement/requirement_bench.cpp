@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "bench_db.h"
+#include "bench_run.h"
+#include "bench_tables.h"
 #include "db_fixture.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -32,6 +34,7 @@ namespace {
 
 using Database = erp::bench::BenchDatabase;
 using Conn = std::shared_ptr<erp::data::Connection>;
+using erp::bench::Best;
 
 struct Shape {
   int uses;   // K
@@ -48,16 +51,6 @@ std::string TopNo(int i) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "TOP%02d", i);
   return buf;
-}
-
-double Best(int runs, const std::function<void()>& f) {
-  double best = 1e300;
-  for (int r = 0; r < runs; ++r) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
 }
 
 void ReadAll(const Conn& cn, const std::string& sql) {
@@ -257,14 +250,8 @@ void Report(const char* backend, const Database& db, const Conn& cn, int runs) {
 }
 
 void Run(const char* backend, const Database& db, int runs) {
-  auto cn = std::make_shared<erp::data::Connection>();
-  cn->Open(db.connection_string);
-  const auto dialect =
-      cn->dialect() == erp::data::Dialect::PostgreSQL ? erp::schema::Dialect::PostgreSQL : erp::schema::Dialect::SQLite;
-  for (auto& sql : erp::schema::SetupSql(dialect)) cn->Execute(sql);
-  for (const char* t : {"PARTS", "ASSMBOM", "UNITS", "COHD", "CODETAIL", "MMODTBOM", "TEMPMRP", "TEMPMOTRANDT",
-                        "STKTRANHD", "STKTRANDT", "POHD", "STKCLOSEHD", "CURATE"})
-    for (auto& sql : erp::schema::CreateTableSql(*erp::schema::Get().find(t), dialect)) cn->Execute(sql);
+  auto cn = erp::bench::OpenWithTables(db, {"PARTS", "ASSMBOM", "UNITS", "COHD", "CODETAIL", "MMODTBOM", "TEMPMRP",
+                                            "TEMPMOTRANDT", "STKTRANHD", "STKTRANDT", "POHD", "STKCLOSEHD", "CURATE"});
   cn->Execute("Insert Into UNITS (UNITNM,INDIVI) Values('PCS',1)");
   Requirement(backend, db, cn, runs);
   Report(backend, db, cn, runs);
@@ -275,19 +262,8 @@ void Run(const char* backend, const Database& db, int runs) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
-  try {
-    Database lite = erp::bench::SqliteBenchDatabase("requirement");
-    Run("SQLite", lite, runs);
-    erp::bench::DropBenchDatabase(lite);
-    if (erp::test::PgServerConninfo()) {
-      Database pg = erp::bench::PostgresBenchDatabase("requirement");
-      Run("PostgreSQL", pg, runs);
-      erp::bench::DropBenchDatabase(pg);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "requirement_bench: %s\n", e.what());
+  if (erp::bench::OnEachBackend("requirement", [&](const char* backend, const Database& db) { Run(backend, db, runs); }))
     return 1;
-  }
   std::printf(within_targets ? "all within targets\n" : "some targets missed\n");
   return 0;
 }

@@ -32,6 +32,28 @@ std::string PlainNumber(double d) {
 
 }  // namespace
 
+void ConditionPanel::Start(const std::string& form_language, const std::string& form_database_kind,
+                           const std::string& form_connect_string) {
+  language = form_language;
+  database_kind = form_database_kind;
+  connect_string = form_connect_string;
+  InitOperators();
+  if (field[0].count() > 0) {
+    field[0].Choose(0);
+    field[1].Choose(0);
+  }
+  FieldHandling(0);
+  FieldHandling(1);
+}
+
+void ConditionPanel::HideLine2() {
+  frame_visible = false;
+  options_enabled = false;
+  field[1].enabled = field[1].visible = false;
+  operation[1].enabled = operation[1].visible = false;
+  value[1].enabled = value[1].visible = false;
+}
+
 void ConditionPanel::InitOperators() {
   for (auto& op : operation) {
     for (const char* o : kOperators) op.Add(o);

@@ -37,6 +37,13 @@ class ConditionPanel {
   std::string language;
 
   void InitOperators();
+  // The loading of a form with the panel: its settings, the operators, the
+  // first field chosen on both lines (when there are fields) and the
+  // field handling of both.
+  void Start(const std::string& form_language, const std::string& form_database_kind,
+             const std::string& form_connect_string);
+  // The one-line layout: line 2 and the And/Or choice hidden and disabled.
+  void HideLine2();
   void AddField(const std::string& display, const std::string& column, const std::string& type_word);
   void AddLookup(const std::string& key, const std::string& sql);
 

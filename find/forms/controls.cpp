@@ -36,6 +36,25 @@ std::string ValueBox::Text() const {
   return value.ToString();
 }
 
+bool ResultGrid::PickRow(std::shared_ptr<Collection>& result) const {
+  const bool cell = row >= 0 && row < rows() && col >= 0 && col < cols() && !vb::Trim(Text(row, col)).empty();
+  if (!cell && rows() <= 1) return false;
+  if (!result) result = Collection::New();
+  for (int32_t c = 0; c < cols(); ++c) result->Add(Variant(Text(row, c)));
+  return true;
+}
+
+void ResultGrid::PickNone(std::shared_ptr<Collection>& result) const {
+  if (!result) result = Collection::New();
+  for (int32_t c = 0; c < cols(); ++c) result->Add(Variant(""));
+}
+
+void ResultGrid::SelectColumn(int32_t c) {
+  col = c;
+  row = 1;
+  row_sel = rows() - 1;
+}
+
 void ResultGrid::SetColWidth(int32_t c, int32_t twips) {
   if (c >= 0 && c < static_cast<int32_t>(col_widths.size())) col_widths[c] = twips;
 }

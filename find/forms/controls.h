@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "erp/collection.h"
 #include "erp/data/recordset.h"
 #include "erp/grid.h"
 #include "erp/variant.h"
@@ -66,6 +67,15 @@ struct ResultGrid {
   // Shows the rows of an open recordset: a heading row of field names, then
   // one row per record, each value as text; the current cell goes to row 1.
   void Bind(data::Recordset& rs);
+  // A pick of the current row: its cells appended to `result` (made when
+  // missing). Nothing is picked, and false returned, where the current
+  // place is no cell with text and the grid has no data rows.
+  bool PickRow(std::shared_ptr<Collection>& result) const;
+  // The pick of no row: an empty text per column.
+  void PickNone(std::shared_ptr<Collection>& result) const;
+  // A click on column `c`'s heading: the whole column selected, the
+  // current row the first data row and the selection down to the last.
+  void SelectColumn(int32_t c);
 };
 
 }  // namespace erp::quiran

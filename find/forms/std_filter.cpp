@@ -14,26 +14,13 @@ void StdFilter::Load() {
   buttons[0] = " " + CatalogText("cmdOK2Caption") + " ";
   buttons[1] = " " + CatalogText("cmdExitCaption") + " ";
   back_color = system->Get("BackColor").ToLong();
-  panel.language = language;
-  panel.database_kind = database_kind;
-  panel.connect_string = connect_string;
-  panel.InitOperators();
+  panel.Start(language, database_kind, connect_string);
   InitFindLine(2);
-  if (panel.field[0].count() > 0) {
-    panel.field[0].Choose(0);
-    panel.field[1].Choose(0);
-  }
-  panel.FieldHandling(0);
-  panel.FieldHandling(1);
 }
 
 void StdFilter::InitFindLine(int16_t lines) {
   if (lines != 1) return;
-  panel.frame_visible = false;
-  panel.options_enabled = false;
-  panel.field[1].enabled = panel.field[1].visible = false;
-  panel.operation[1].enabled = panel.operation[1].visible = false;
-  panel.value[1].enabled = panel.value[1].visible = false;
+  panel.HideLine2();
 }
 
 void StdFilter::Unload() {

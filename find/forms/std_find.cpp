@@ -21,25 +21,12 @@ void StdFind::Load() {
   buttons[0] = " " + CatalogText("cmdFindCaption") + " ";
   buttons[1] = " " + CatalogText("cmdExitCaption") + " ";
   back_color = system->Get("BackColor").ToLong();
-  panel.language = language;
-  panel.database_kind = database_kind;
-  panel.connect_string = connect_string;
-  panel.InitOperators();
-  if (panel.field[0].count() > 0) {
-    panel.field[0].Choose(0);
-    panel.field[1].Choose(0);
-  }
-  panel.FieldHandling(0);
-  panel.FieldHandling(1);
+  panel.Start(language, database_kind, connect_string);
 }
 
 void StdFind::InitFindLine(int16_t lines) {
   if (lines != 1) return;
-  panel.frame_visible = false;
-  panel.options_enabled = false;
-  panel.field[1].enabled = panel.field[1].visible = false;
-  panel.operation[1].enabled = panel.operation[1].visible = false;
-  panel.value[1].enabled = panel.value[1].visible = false;
+  panel.HideLine2();
   line2_labels_visible = false;
   tip_top = 750;
   grid.top = 1560;
@@ -107,11 +94,6 @@ void StdFind::Find() {
   rs->Close();
 }
 
-void StdFind::AppendEmpties() {
-  if (!result) result = Collection::New();
-  for (int32_t c = 0; c < grid.cols(); ++c) result->Add(Variant(""));
-}
-
 void StdFind::Unload() {
   if (!result) result = Collection::New();
   unloaded = true;
@@ -120,7 +102,7 @@ void StdFind::Unload() {
 }
 
 void StdFind::EndWithoutPick() {
-  AppendEmpties();
+  grid.PickNone(result);
   Unload();
 }
 
@@ -144,12 +126,7 @@ void StdFind::OnGridSelChange() {
 
 void StdFind::OnGridDblClick() {
   Handle([&] {
-    const bool cell = grid.row >= 0 && grid.row < grid.rows() && grid.col >= 0 && grid.col < grid.cols() &&
-                      !vb::Trim(grid.Text(grid.row, grid.col)).empty();
-    if (!cell && grid.rows() <= 1) return;
-    if (!result) result = Collection::New();
-    for (int32_t c = 0; c < grid.cols(); ++c) result->Add(Variant(grid.Text(grid.row, c)));
-    Unload();
+    if (grid.PickRow(result)) Unload();
   });
 }
 

@@ -63,7 +63,6 @@ class StdFind : public DialogForm {
   void EndWithoutPick() override;
 
  private:
-  void AppendEmpties();
   void Unload();
 };
 

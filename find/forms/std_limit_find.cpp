@@ -1,7 +1,6 @@
 // The limited-choice form (std_limit_find.h).
 #include "forms/std_limit_find.h"
 
-#include "erp/vb.h"
 
 namespace erp::quiran {
 
@@ -24,19 +23,13 @@ void StdLimitFind::Unload() {
 }
 
 void StdLimitFind::EndWithoutPick() {
-  if (!result) result = Collection::New();
-  for (int32_t c = 0; c < grid.cols(); ++c) result->Add(Variant(""));
+  grid.PickNone(result);
   Unload();
 }
 
 void StdLimitFind::OnGridClick() {
   Handle([&] {
-    const bool cell = grid.row >= 0 && grid.row < grid.rows() && grid.col >= 0 && grid.col < grid.cols() &&
-                      !vb::Trim(grid.Text(grid.row, grid.col)).empty();
-    if (!cell && grid.rows() <= 1) return;
-    if (!result) result = Collection::New();
-    for (int32_t c = 0; c < grid.cols(); ++c) result->Add(Variant(grid.Text(grid.row, c)));
-    Unload();
+    if (grid.PickRow(result)) Unload();
   });
 }
 

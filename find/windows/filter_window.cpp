@@ -17,10 +17,6 @@ namespace erp::quiran::windows {
 namespace {
 
 constexpr int kWidth = 8385, kHeight = 3945;
-struct Spot {
-  const char* name;
-  int left, top, width, height;
-};
 constexpr Spot kSpots[] = {
     {"Label1", 1380, 945, 1800, 255},         {"Label2", 3270, 945, 1100, 255},
     {"Label3", 4470, 945, 2100, 255},         {"cboField1", 1365, 1230, 1875, 360},
@@ -34,16 +30,8 @@ constexpr Spot kSpots[] = {
 class FilterWindow : public FormWindow {
  public:
   FilterWindow(StdFilter& form, QWidget* parent) : FormWindow(form, parent), f_(form) {
-    toolbar_ = new QToolBar(this);
-    toolbar_->setObjectName("Toolbar1");
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    for (int b = 0; b < 2; ++b) {
-      QAction* a = toolbar_->addAction(
-          style()->standardIcon(b == 0 ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCloseButton),
-          QString::fromStdString(form.buttons[b]));
-      a->setObjectName(b == 0 ? "Button1" : "Button2");
-      connect(a, &QAction::triggered, this, [this, b] { Act([this, b] { f_.OnToolbar(b + 1); }); });
-    }
+    toolbar_ = NewToolbar(*this, QStyle::SP_DialogOkButton, form.buttons,
+                          [this](int b) { Act([this, b] { f_.OnToolbar(b + 1); }); });
     panel_.Build(this);
     error_ = new QLabel(this);
     error_->setObjectName("lblError");
@@ -51,15 +39,8 @@ class FilterWindow : public FormWindow {
     error_->setStyleSheet("color: #a00000");
     Size(kWidth, kHeight, true);
     Place(toolbar_, 0, 0, kWidth, 660);
-    for (const Spot& s : kSpots)
-      if (QWidget* w = findChild<QWidget*>(s.name)) Place(w, s.left, s.top, s.width, s.height);
-    panel_.option[0]->setGeometry(X(120), Y(150), X(1300), Y(300));
-    panel_.option[1]->setGeometry(X(1700), Y(150), X(1300), Y(300));
-    for (int i = 0; i < 2; ++i) {
-      connect(panel_.field[i], &QComboBox::activated, this, [this, i](int) { Act([this, i] { f_.OnFieldClick(i); }); });
-      connect(panel_.value[i]->button, &QToolButton::clicked, this,
-              [this, i] { Act([this, i] { f_.OnValueButton(i); }); });
-    }
+    PlaceAll(kSpots);
+    panel_.Attach(*this, [this](int i) { f_.OnFieldClick(i); }, [this](int i) { f_.OnValueButton(i); });
     Sync();
     WatchKeys();
   }
@@ -67,8 +48,7 @@ class FilterWindow : public FormWindow {
   void Sync() override {
     setWindowTitle(QString::fromStdString(f_.title));
     SetBackColor(f_.back_color);
-    const QList<QAction*> actions = toolbar_->actions();
-    for (int b = 0; b < 2 && b < actions.size(); ++b) actions[b]->setText(QString::fromStdString(f_.buttons[b]));
+    ShowToolbar(toolbar_, f_.buttons);
     for (int i = 0; i < 6; ++i) panel_.labels[i]->setText(QString::fromStdString(f_.labels[i]));
     panel_.Show(f_.panel, f_.panel.field[1].visible);
     error_->setText(QString::fromStdString(f_.error_text));
@@ -78,13 +58,7 @@ class FilterWindow : public FormWindow {
   void Collect() override { panel_.Take(f_.panel); }
   void OnEscape() override { f_.OnKeyUp(27); }
   void OnCloseBox() override { f_.OnClose(); }
-  bool OnKeyPress(QObject* watched, int key) override {
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && panel_.IsListEdit(watched)) {
-      focusNextChild();
-      return true;
-    }
-    return false;
-  }
+  bool OnKeyPress(QObject* watched, int key) override { return EnterMovesOn(panel_, watched, key); }
   void OnFocus(QObject* watched, bool in) override {
     const int line = panel_.FieldLine(watched);
     if (line >= 0 && !in && isVisible()) Act([this, line] { f_.OnFieldLostFocus(line); });

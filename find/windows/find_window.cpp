@@ -22,10 +22,6 @@ namespace {
 
 // The designed client area and places, in twips, for two lines.
 constexpr int kWidth = 9945, kHeight = 7275;
-struct Spot {
-  const char* name;
-  int left, top, width, height;
-};
 constexpr Spot kSpots[] = {
     {"Label1", 75, 900, 1800, 255},        {"Label2", 1965, 900, 1100, 255},
     {"Label3", 3165, 900, 2100, 255},      {"cboField1", 60, 1185, 1875, 360},
@@ -41,19 +37,10 @@ constexpr Spot kSpots[] = {
 class FindWindow : public FormWindow {
  public:
   FindWindow(StdFind& form, QWidget* parent) : FormWindow(form, parent), f_(form) {
-    toolbar_ = new QToolBar(this);
-    toolbar_->setObjectName("Toolbar1");
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    for (int b = 0; b < 2; ++b) {
-      QAction* a = toolbar_->addAction(style()->standardIcon(b == 0 ? QStyle::SP_FileDialogContentsView
-                                                                    : QStyle::SP_DialogCloseButton),
-                                       QString::fromStdString(form.buttons[b]));
-      a->setObjectName(b == 0 ? "Button1" : "Button2");
-      connect(a, &QAction::triggered, this, [this, b] {
-        grid_dirty_ = b == 0;
-        Act([this, b] { f_.OnToolbar(b + 1); });
-      });
-    }
+    toolbar_ = NewToolbar(*this, QStyle::SP_FileDialogContentsView, form.buttons, [this](int b) {
+      grid_dirty_ = b == 0;
+      Act([this, b] { f_.OnToolbar(b + 1); });
+    });
     panel_.Build(this);
     label7_ = new QLabel(this);
     label7_->setObjectName("Label7");
@@ -73,16 +60,8 @@ class FindWindow : public FormWindow {
 
     Size(kWidth, kHeight, true);
     Place(toolbar_, 0, 0, kWidth, 660);
-    for (const Spot& s : kSpots)
-      if (QWidget* w = findChild<QWidget*>(s.name)) Place(w, s.left, s.top, s.width, s.height);
-    panel_.option[0]->setGeometry(X(120), Y(150), X(1300), Y(300));
-    panel_.option[1]->setGeometry(X(1700), Y(150), X(1300), Y(300));
-
-    for (int i = 0; i < 2; ++i) {
-      connect(panel_.field[i], &QComboBox::activated, this, [this, i](int) { Act([this, i] { f_.OnFieldClick(i); }); });
-      connect(panel_.value[i]->button, &QToolButton::clicked, this,
-              [this, i] { Act([this, i] { f_.OnValueButton(i); }); });
-    }
+    PlaceAll(kSpots);
+    panel_.Attach(*this, [this](int i) { f_.OnFieldClick(i); }, [this](int i) { f_.OnValueButton(i); });
     connect(order_, &QComboBox::activated, this, [this](int) {
       grid_dirty_ = true;
       Act([this] { f_.OnOrderClick(); });
@@ -99,9 +78,7 @@ class FindWindow : public FormWindow {
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
       grid_dirty_ = true;
       Act([this, c] {
-        f_.grid.col = c;
-        f_.grid.row = 1;
-        f_.grid.row_sel = f_.grid.rows() - 1;
+        f_.grid.SelectColumn(c);
         f_.OnGridSelChange();
       });
     });
@@ -112,8 +89,7 @@ class FindWindow : public FormWindow {
   void Sync() override {
     setWindowTitle(QString::fromStdString(f_.title));
     SetBackColor(f_.back_color);
-    const QList<QAction*> actions = toolbar_->actions();
-    for (int b = 0; b < 2 && b < actions.size(); ++b) actions[b]->setText(QString::fromStdString(f_.buttons[b]));
+    ShowToolbar(toolbar_, f_.buttons);
     for (int i = 0; i < 6; ++i) panel_.labels[i]->setText(QString::fromStdString(f_.labels[i]));
     label7_->setText(QString::fromStdString(f_.labels[6]));
     tip_->setText(QString::fromStdString(f_.tip));
@@ -148,13 +124,7 @@ class FindWindow : public FormWindow {
   }
   void OnEscape() override { f_.OnKeyUp(27); }
   void OnCloseBox() override { f_.OnClose(); }
-  bool OnKeyPress(QObject* watched, int key) override {
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && panel_.IsListEdit(watched)) {
-      focusNextChild();  // Enter moves on, as Tab does
-      return true;
-    }
-    return false;
-  }
+  bool OnKeyPress(QObject* watched, int key) override { return EnterMovesOn(panel_, watched, key); }
   void OnFocus(QObject* watched, bool in) override {
     const int line = panel_.FieldLine(watched);
     if (line < 0 || !isVisible()) return;

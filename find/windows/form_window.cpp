@@ -1,6 +1,7 @@
 // What the dialog windows share (form_window.h).
 #include "windows/form_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QHeaderView>
+#include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,19 @@ int FormWindow::Y(int twips) const { return static_cast<int>(std::lround(twips *
 
 void FormWindow::Place(QWidget* w, int left, int top, int width, int height) {
   w->setGeometry(X(left), Y(top), X(width), Y(height));
+}
+
+void FormWindow::PlaceAll(std::span<const Spot> spots) {
+  for (const Spot& s : spots)
+    if (QWidget* w = findChild<QWidget*>(s.name)) Place(w, s.left, s.top, s.width, s.height);
+}
+
+bool FormWindow::EnterMovesOn(const PanelWidgets& panel, QObject* watched, int key) {
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && panel.IsListEdit(watched)) {
+    focusNextChild();
+    return true;
+  }
+  return false;
 }
 
 void FormWindow::Size(int width, int height, bool centre) {
@@ -303,6 +318,39 @@ bool PanelWidgets::IsListEdit(const QObject* o) const {
   for (int i = 0; i < 2; ++i)
     if (o == field[i] || o == field[i]->lineEdit() || o == operation[i] || o == operation[i]->lineEdit()) return true;
   return false;
+}
+
+void PanelWidgets::Attach(FormWindow& w, std::function<void(int)> field_click,
+                          std::function<void(int)> value_button) {
+  option[0]->setGeometry(w.X(120), w.Y(150), w.X(1300), w.Y(300));
+  option[1]->setGeometry(w.X(1700), w.Y(150), w.X(1300), w.Y(300));
+  for (int i = 0; i < 2; ++i) {
+    QObject::connect(field[i], &QComboBox::activated, &w,
+                     [&w, field_click, i](int) { w.Act([&] { field_click(i); }); });
+    QObject::connect(value[i]->button, &QToolButton::clicked, &w,
+                     [&w, value_button, i] { w.Act([&] { value_button(i); }); });
+  }
+}
+
+// --- the toolbar ---
+
+QToolBar* NewToolbar(FormWindow& w, QStyle::StandardPixmap first_icon, const std::string (&captions)[2],
+                     std::function<void(int)> pressed) {
+  auto* toolbar = new QToolBar(&w);
+  toolbar->setObjectName("Toolbar1");
+  toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  for (int b = 0; b < 2; ++b) {
+    QAction* a = toolbar->addAction(w.style()->standardIcon(b == 0 ? first_icon : QStyle::SP_DialogCloseButton),
+                                    QString::fromStdString(captions[b]));
+    a->setObjectName(b == 0 ? "Button1" : "Button2");
+    QObject::connect(a, &QAction::triggered, &w, [pressed, b] { pressed(b); });
+  }
+  return toolbar;
+}
+
+void ShowToolbar(QToolBar* toolbar, const std::string (&captions)[2]) {
+  const QList<QAction*> actions = toolbar->actions();
+  for (int b = 0; b < 2 && b < actions.size(); ++b) actions[b]->setText(QString::fromStdString(captions[b]));
 }
 
 // --- lines and grids ------------------------------------------------------------------

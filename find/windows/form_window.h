@@ -8,8 +8,11 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QStyle>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
 
 #include "erp/grid.h"
 #include "forms/condition_panel.h"
@@ -28,9 +31,18 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTableView;
+class QToolBar;
 class QToolButton;
 
 namespace erp::quiran::windows {
+
+struct PanelWidgets;
+
+// A control's designed place in twips, found by its object name.
+struct Spot {
+  const char* name;
+  int left, top, width, height;
+};
 
 // The base of the three windows: twips, the handler trap, key preview and
 // the close box.
@@ -44,6 +56,8 @@ class FormWindow : public QDialog {
   // The client area as designed, centred on the screen (or over the
   // dialog it opens from) when `centre`.
   void Size(int width, int height, bool centre);
+  // Every named child of `spots` that the window has, at its place.
+  void PlaceAll(std::span<const Spot> spots);
 
   // Runs a handler of the model between taking the user's input and
   // showing the model again. Nothing leaves it: a failure the model's own
@@ -61,6 +75,9 @@ class FormWindow : public QDialog {
   // A key pressed in a watched child; true when the form took it.
   virtual bool OnKeyPress(QObject* watched, int key) { return false; }
   virtual void OnFocus(QObject* watched, bool in) {}
+  // Enter in a field or operator list of `panel` moves on, as Tab does;
+  // true when it did.
+  bool EnterMovesOn(const PanelWidgets& panel, QObject* watched, int key);
 
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
@@ -124,7 +141,17 @@ struct PanelWidgets {
   // The line (0, 1) whose field or operator list `o` is, or -1.
   int FieldLine(const QObject* o) const;
   bool IsListEdit(const QObject* o) const;
+  // Places the and/or options in the frame and hands a pick in a field
+  // list and a press of a value's lookup button, with the line (0, 1), to
+  // the window's handlers.
+  void Attach(FormWindow& w, std::function<void(int)> field_click, std::function<void(int)> value_button);
 };
+
+// The toolbar of two buttons, Button1 with `first_icon` and Button2 the
+// exit, with `captions`; a press calls `pressed` with the button (0, 1).
+QToolBar* NewToolbar(FormWindow& w, QStyle::StandardPixmap first_icon, const std::string (&captions)[2],
+                     std::function<void(int)> pressed);
+void ShowToolbar(QToolBar* toolbar, const std::string (&captions)[2]);
 
 // A combo box showing a list model; editable ones take typed text.
 QComboBox* NewCombo(QWidget* parent, const char* name, bool editable, bool visible = true);

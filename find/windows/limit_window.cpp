@@ -32,9 +32,7 @@ class LimitWindow : public FormWindow {
     // whole column, from the first row, and picks that row.
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) {
       Act([this, c] {
-        f_.grid.col = c;
-        f_.grid.row = 1;
-        f_.grid.row_sel = f_.grid.rows() - 1;
+        f_.grid.SelectColumn(c);
         f_.OnGridClick();
       });
     });

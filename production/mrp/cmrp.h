@@ -94,6 +94,10 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
                               bool& wanted);
   // Mission 2 (gather.cpp), or over inputs read once (gather_fast.cpp).
   void GatherDemandSupply();
+  // What both forms of mission 2 begin with: the result set on its first
+  // row, the mission's progress from the start, and the literal of the
+  // stock window's first day (the day after the newest close).
+  std::string BeginGather();
   struct GatherInputs;
   void LoadGather(GatherInputs& in, const std::string& window_lit, const std::string& today_lit);
   void FastGather();

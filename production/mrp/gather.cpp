@@ -68,22 +68,25 @@ const std::initializer_list<const Source*> kPurchaseSources = {&kPurchaseDue, &k
 
 }  // namespace
 
-void CMRP::GatherDemandSupply() {
+std::string CMRP::BeginGather() {
   Run& r = *run_;
-  data::Recordset& rs = *r.rs;
-  Columns& c = *r.cols;
-  rs.MoveFirst();
-  r.mission_total = rs.RecordCount();
+  r.rs->MoveFirst();
+  r.mission_total = r.rs->RecordCount();
   r.progress = 1;
-
-  // The stock window starts the day after the newest close.
   std::string window = "1900/01/01";
   {
     auto close = Query("Select Top 1 * From STKCLOSEHD Order By CLOSEDT DESC");
     if (!close->EOF()) window = DayText(vb::DateAdd("d", 1, close->Field("CLOSEDT").Value().ToDate()));
     close->Close();
   }
-  const std::string window_lit = DateLit(Variant(window).ToDate());
+  return DateLit(Variant(window).ToDate());
+}
+
+void CMRP::GatherDemandSupply() {
+  Run& r = *run_;
+  data::Recordset& rs = *r.rs;
+  Columns& c = *r.cols;
+  const std::string window_lit = BeginGather();
   const std::string today_lit = DateLit(vb::Today());
 
   // The open quantity of one family's sources up to a date.

@@ -190,18 +190,9 @@ void CMRP::FastGather() {
   Run& r = *run_;
   data::Recordset& rs = *r.rs;
   Columns& c = *r.cols;
-  rs.MoveFirst();
-  r.mission_total = rs.RecordCount();
-  r.progress = 1;
-
-  std::string window = "1900/01/01";
-  {
-    auto close = Query("Select Top 1 * From STKCLOSEHD Order By CLOSEDT DESC");
-    if (!close->EOF()) window = DayText(vb::DateAdd("d", 1, close->Field("CLOSEDT").Value().ToDate()));
-    close->Close();
-  }
   GatherInputs in;
-  LoadGather(in, DateLit(Variant(window).ToDate()), DateLit(vb::Today()));
+  const std::string window_lit = BeginGather();
+  LoadGather(in, window_lit, DateLit(vb::Today()));
 
   // From here on the requirements live in arrays, one row per part.
   {
