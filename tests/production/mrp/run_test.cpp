@@ -26,6 +26,8 @@ TEST_P(MrpRun, BadInput) {
     EXPECT_FALSE(Calc(o));
     EXPECT_EQ(Err(o), c.err);
     if (c.err == -1) EXPECT_EQ(Desc(o), "Init date is not valid!");
+    EXPECT_FALSE(Check(o, "A"));
+    EXPECT_EQ(Err(o), c.err);
   }
   // CheckMRP with neither a part nor a list: the missing object.
   auto o = Mrp();
