@@ -45,7 +45,7 @@ void DemoSchedule(const std::string& connection_string, std::ostream& out) {
   h("MONO", Variant("MPS-DEMO"))("STATUSSN", Variant(0))("ADDBY", Variant(kDemoUser));
   Variant r = hd->Call("Insert", {Variant("MPS-DEMO"), Variant(h.names), Variant(h.values)});
   out << "schedule MPS-DEMO: " << DemoOutcome(hd, r) << '\n';
-  struct LineSpec {
+  struct PlannedLine {
     const char* modt;
     const char* shipdt;
     double qty;

@@ -158,14 +158,14 @@ void Backend(const bench::BenchDatabase& db10, const bench::BenchDatabase& db40,
   });
   Report("CheckMRP, a leaf", check, 1.0, "< 1 s");
   const Timed list = RunMrp(db10, shape, [&](ObjectPtr& o) {
-    auto spec = std::make_shared<data::Recordset>();
+    auto wanted_list = std::make_shared<data::Recordset>();
     auto c = std::make_shared<data::Connection>();
     c->Open(db10.connection_string);
-    spec->SetCursorLocation(data::adUseClient);
-    spec->Open("SELECT * FROM PARTS WHERE PARTNO LIKE 'P5-000%'", c, data::adOpenStatic, data::adLockReadOnly);
-    spec->SetActiveConnection(nullptr);
+    wanted_list->SetCursorLocation(data::adUseClient);
+    wanted_list->Open("SELECT * FROM PARTS WHERE PARTNO LIKE 'P5-000%'", c, data::adOpenStatic, data::adLockReadOnly);
+    wanted_list->SetActiveConnection(nullptr);
     c->Close();
-    Args a{Variant(""), Variant(spec)};
+    Args a{Variant(""), Variant(wanted_list)};
     return o->Call("CheckMRP", a);
   });
   Report("CheckMRP, a list of 100 parts", list, 1.0, "< 1 s");

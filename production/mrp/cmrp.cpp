@@ -20,7 +20,7 @@ constexpr const char* kSelect =
     " FROM (PARTS LEFT JOIN TEMPMRP ON PARTS.PARTNO=TEMPMRP.PARTNO2) LEFT JOIN TEMPMRP2 ON "
     "PARTS.PARTNO=TEMPMRP2.PARTNO3";
 constexpr const char* kCalcWhere = " WHERE (PARTS.POTYPESN<>1 OR PARTS.POTYPESN IS NULL)";
-constexpr const char* kSpecWhere = " WHERE PARTS.PARTNO=''";
+constexpr const char* kListWhere = " WHERE PARTS.PARTNO=''";
 constexpr const char* kOrder = " ORDER BY PARTS.PARTNO";
 
 // A disconnected recordset of a statement: client side, static,
@@ -93,7 +93,7 @@ bool CMRP::Open(bool calc) {
   r.cal = MakeCalendar(mrp_from_date, weeks, [] { DoEvents(); });
 
   r.rs = OpenDisconnected(std::string(kSelect) + (calc ? kCalcWhere : "") + kOrder, r.cn);
-  if (!calc) r.spec = OpenDisconnected(std::string(kSelect) + kSpecWhere + kOrder, r.cn);
+  if (!calc) r.wanted_list = OpenDisconnected(std::string(kSelect) + kListWhere + kOrder, r.cn);
   r.cols = std::make_unique<Columns>(*r.rs);
   if (r.rs->RecordCount() <= 0) {
     err.Set(1, "No parts list!");
@@ -134,7 +134,7 @@ Variant CMRP::CalcMRP() {
   }
 }
 
-Variant CMRP::CheckMRP(const std::string& part_no, const Variant& spec_parts) {
+Variant CMRP::CheckMRP(const std::string& part_no, const Variant& wanted_parts) {
   Run run;
   RunGuard guard(*this, run);
   err.Clear();
@@ -143,14 +143,14 @@ Variant CMRP::CheckMRP(const std::string& part_no, const Variant& spec_parts) {
     data::Recordset& rs = *run.rs;
     rs.MoveFirst();
     run.wanted = part_no;
-    run.spec_mode = part_no.empty();
-    if (run.spec_mode) {
-      if (spec_parts.IsMissing() || spec_parts.IsEmpty() || spec_parts.IsNull()) Raise(kErrObjectNotSet);
-      auto given = std::dynamic_pointer_cast<data::Recordset>(spec_parts.ToObject());
+    run.list_mode = part_no.empty();
+    if (run.list_mode) {
+      if (wanted_parts.IsMissing() || wanted_parts.IsEmpty() || wanted_parts.IsNull()) Raise(kErrObjectNotSet);
+      auto given = std::dynamic_pointer_cast<data::Recordset>(wanted_parts.ToObject());
       if (!given) Raise(kErrTypeMismatch);
       run.lookup = given->Clone(data::adLockUnspecified);
       data::Recordset& from = *run.lookup;
-      data::Recordset& to = *run.spec;
+      data::Recordset& to = *run.wanted_list;
       if (from.RecordCount() > 0) {
         const char* names[] = {"PARTNO", "PARTNM", "CATEGORYNM", "COLORNM", "UNITNM"};
         data::Field* src[5];
@@ -189,11 +189,11 @@ Variant CMRP::CheckMRP(const std::string& part_no, const Variant& spec_parts) {
     if (err.failed()) return Variant(ObjectPtr());
     if (rs.RecordCount() > 0) CleanUp();
     if (rs.RecordCount() > 0) RoundAndProject(false);
-    if (run.spec_mode && run.spec->RecordCount() > 0) {
-      SpecResult();
+    if (run.list_mode && run.wanted_list->RecordCount() > 0) {
+      ListResult();
       run.rs->Close();
       run.cn->Close();
-      return Variant(run.spec);
+      return Variant(run.wanted_list);
     }
     run.cn->Close();
     part_no_recordset = Variant(ObjectPtr());

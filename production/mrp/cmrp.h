@@ -49,9 +49,9 @@ struct Run {
   std::shared_ptr<data::Connection> cn;
   std::shared_ptr<data::Recordset> rs;    // the result set
   std::unique_ptr<Columns> cols;          // its columns
-  std::shared_ptr<data::Recordset> spec;  // the spec list (CheckMRP)
+  std::shared_ptr<data::Recordset> wanted_list;  // the list of wanted parts (CheckMRP)
   std::shared_ptr<data::Recordset> lookup;  // the clone of the client's parts list
-  bool spec_mode = false;
+  bool list_mode = false;
   std::string wanted;  // the wanted part of single-part mode
   // The fast path keeps the requirements in arrays from mission 2 on and
   // writes each REQQTY cell once, in mission 4: a row per PARTNO.
@@ -74,7 +74,7 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   // kept to check the fast path against. Not a client setting.
   bool row_by_row = false;
 
-  Variant CheckMRP(const std::string& part_no, const Variant& spec_parts);
+  Variant CheckMRP(const std::string& part_no, const Variant& wanted_parts);
   Variant CalcMRP();
 
   // The steps of a run, one file each; `run_` is the run in progress.
@@ -107,10 +107,10 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   void LoadExplosion(ExplosionInputs& in);
   void FastExplosion();
   void ExplodeToComponent(const std::string& part, int32_t level);
-  // The clean-up, mission 4 and the spec-list result (finish.cpp).
+  // The clean-up, mission 4 and the result for a list of wanted parts (finish.cpp).
   void CleanUp();
   void RoundAndProject(bool calc);
-  void SpecResult();
+  void ListResult();
 
   // The requirement buckets of the result set's current row when they are
   // kept in arrays, else null.

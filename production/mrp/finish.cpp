@@ -1,7 +1,7 @@
 // The last steps of a run: AddRequirement, through which every requirement
 // is recorded; the clean-up of rows that carry no quantity (CheckMRP);
 // mission 4, which rounds each part's requirements to its unit and projects
-// its balance per bucket; and the spec-list result.
+// its balance per bucket; and the result for a list of wanted parts.
 #include "cmrp.h"
 #include "erp/registry.h"
 
@@ -30,7 +30,7 @@ void CMRP::CleanUp() {
   Run& r = *run_;
   data::Recordset& rs = *r.rs;
   Columns& c = *r.cols;
-  if (r.spec_mode) r.lookup->SetSort("PARTNO");
+  if (r.list_mode) r.lookup->SetSort("PARTNO");
   static constexpr Family kCounted[] = {kReq, kOnRev, kOnMo, kOnOrder, kOnPo, kOnPoRev};
   rs.MoveFirst();
   while (!rs.EOF()) {
@@ -44,7 +44,7 @@ void CMRP::CleanUp() {
           break;
         }
       }
-    if (empty && !(r.spec_mode && HalfFind(c.partno->Value().ToString(), *r.lookup, true))) {
+    if (empty && !(r.list_mode && HalfFind(c.partno->Value().ToString(), *r.lookup, true))) {
       rs.Delete();
     }
     Advance(rs);
@@ -97,22 +97,22 @@ void CMRP::RoundAndProject(bool calc) {
   rs.MoveFirst();
 }
 
-void CMRP::SpecResult() {
+void CMRP::ListResult() {
   Run& r = *run_;
   data::Recordset& rs = *r.rs;
-  data::Recordset& spec = *r.spec;
+  data::Recordset& wanted_list = *r.wanted_list;
   Columns& c = *r.cols;
-  Columns s(spec);
+  Columns s(wanted_list);
   static constexpr Family kCopied[] = {kReq, kOnHand, kOnOrder, kOnPo, kOnRev, kOnPoRev, kOnHandNet};
   rs.SetSort("PARTNO");
-  for (spec.MoveFirst(); !spec.EOF(); spec.MoveNext()) {
+  for (wanted_list.MoveFirst(); !wanted_list.EOF(); wanted_list.MoveNext()) {
     if (HalfFind(s.partno->Value().ToString(), rs, true))
       for (int i = 1; i <= r.cal.count; ++i)
         for (Family f : kCopied) s.bucket[f][i]->SetValue(c.bucket[f][i]->Value());
     DoEvents();
   }
-  spec.SetSort("CATEGORYNM,PARTNM,PARTNO");
-  spec.MoveFirst();
+  wanted_list.SetSort("CATEGORYNM,PARTNM,PARTNO");
+  wanted_list.MoveFirst();
 }
 
 }  // namespace erp::gantor::mrp

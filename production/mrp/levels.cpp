@@ -75,7 +75,7 @@ float CMRP::AssignBomLevelsPruned(int32_t level, const std::string& assembly, st
     lines = Query(kBomLines + Lit(assembly));
     if (lines->EOF()) {
       // A leaf: wanted, or its row goes.
-      wanted = r.spec_mode ? HalfFind(assembly, *r.spec, false) : assembly == r.wanted;
+      wanted = r.list_mode ? HalfFind(assembly, *r.wanted_list, false) : assembly == r.wanted;
       if (!wanted && HalfFind(assembly, rs, false)) rs.Delete();
       lines->Close();
       return 1;

@@ -125,12 +125,12 @@ bool CMRP::FastLevels(bool calc) {
 
   // CheckMRP: whether a walk leads to a wanted part, per row (an assembly)
   // or per spelling (a leaf, which only an exact spelling makes wanted).
-  std::unordered_set<std::string> spec_parts;
-  if (r.spec_mode && r.spec->RecordCount() > 0) {
-    auto sp = r.spec->Clone(data::adLockUnspecified);
-    for (sp->MoveFirst(); !sp->EOF(); sp->MoveNext()) spec_parts.insert(sp->Field("PARTNO").Value().ToString());
+  std::unordered_set<std::string> wanted_parts;
+  if (r.list_mode && r.wanted_list->RecordCount() > 0) {
+    auto sp = r.wanted_list->Clone(data::adLockUnspecified);
+    for (sp->MoveFirst(); !sp->EOF(); sp->MoveNext()) wanted_parts.insert(sp->Field("PARTNO").Value().ToString());
   }
-  auto wanted_leaf = [&](const std::string& s) { return r.spec_mode ? spec_parts.count(s) > 0 : s == r.wanted; };
+  auto wanted_leaf = [&](const std::string& s) { return r.list_mode ? wanted_parts.count(s) > 0 : s == r.wanted; };
   std::vector<char> leads(n, 0);
   if (!calc)
     for (int v : post)

@@ -208,7 +208,7 @@ TEST_P(Identity, GeneratedFactoriesThroughEveryEntry) {
       Sql(s);
     }
 
-    auto spec = [&](const std::string& where) {
+    auto wanted_list = [&](const std::string& where) {
       auto rs = std::make_shared<data::Recordset>();
       rs->Open("SELECT * FROM PARTS WHERE " + where, cn_, data::adOpenStatic, data::adLockReadOnly);
       return rs;
@@ -220,9 +220,9 @@ TEST_P(Identity, GeneratedFactoriesThroughEveryEntry) {
         {"CheckMRP unknown", [](CMRP& o) { return o.CheckMRP("NOSUCH", Variant::Missing()); }},
         {"CheckMRP list",
          [&](CMRP& o) {
-           return o.CheckMRP("", Variant(spec("PARTNO IN ('P2-00000','P2-00002','P1-00003') OR PARTNO='P2-00000'")));
+           return o.CheckMRP("", Variant(wanted_list("PARTNO IN ('P2-00000','P2-00002','P1-00003') OR PARTNO='P2-00000'")));
          }},
-        {"CheckMRP empty list", [&](CMRP& o) { return o.CheckMRP("", Variant(spec("PARTNO='NONE'"))); }},
+        {"CheckMRP empty list", [&](CMRP& o) { return o.CheckMRP("", Variant(wanted_list("PARTNO='NONE'"))); }},
     };
     for (const auto& [name, entry] : entries) {
       Same(name, entry, Variant(start), Variant(vb::DateAdd("d", 14, start)), v.exact);

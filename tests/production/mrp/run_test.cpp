@@ -105,21 +105,21 @@ TEST_P(MrpRun, Levels) {
   EXPECT_EQ(rs->RecordCount(), 0);
 }
 
-TEST_P(MrpRun, SpecList) {
+TEST_P(MrpRun, PartsList) {
   Part("P");
   Part("X", 1);
   Part("Y", 1);
   Part("Z", 1);
   Bom("P", "X");
   Bom("P", "Z");
-  auto spec = std::make_shared<data::Recordset>();
-  spec->Open("SELECT * FROM PARTS WHERE PARTNO IN ('X','Y') ORDER BY PARTNO", cn_, data::adOpenStatic,
+  auto wanted_list = std::make_shared<data::Recordset>();
+  wanted_list->Open("SELECT * FROM PARTS WHERE PARTNO IN ('X','Y') ORDER BY PARTNO", cn_, data::adOpenStatic,
              data::adLockReadOnly);
   auto o = Mrp();
-  Args a{Variant(""), Variant(spec)};
+  Args a{Variant(""), Variant(wanted_list)};
   auto rs = o->Call("CheckMRP", a).As<data::Recordset>();
   ASSERT_TRUE(rs) << Err(o) << Desc(o);
-  // The spec rows come back with their names; Y has no bill path to itself
+  // The wanted parts come back with their names; Y has no bill path to itself
   // but is a leaf in the list, so it stays with numbers.
   EXPECT_EQ(rs->RecordCount(), 2);
   EXPECT_EQ(Buckets(*rs, "X", "REQQTY", 2), "0 0");
