@@ -4,6 +4,7 @@
 // part, and what other transactions have issued to or returned from an
 // order. They only read and test no rights.
 #include <algorithm>
+#include <initializer_list>
 
 #include "bom_need.h"
 #include "codes/stock_codes.h"
@@ -61,45 +62,41 @@ Variant CTranDetail::PORefQty(const Variant& reference, const Variant& sn, Varia
   }, Variant(0.0));
 }
 
+// Runs the queries in turn with the order number as {0} and gives the
+// place (from 1) of the first that finds a row, 0 when none does; the
+// queries after a finding one are not run.
+int CTranDetail::FirstFinding(const Variant& order, std::initializer_list<const char*> queries) {
+  Op op;
+  OpenIfClosed(op);
+  const std::vector<Variant> k{Variant(Text(order))};
+  int place = 0, found_at = 0;
+  for (const char* sql : queries) {
+    ++place;
+    auto& rs = Query(op, Fill(sql, k));
+    if (!rs.EOF()) found_at = place;
+    rs.Close();
+    if (found_at) break;
+  }
+  op.cn->Close();
+  return found_at;
+}
+
 Variant CTranDetail::POExam(const Variant& order) {
   err.Clear();
   return Trapped([&]() -> Variant {
-    Op op;
-    OpenIfClosed(op);
-    const std::vector<Variant> k{Variant(Text(order))};
-    auto found = [&](const char* sql) {
-      auto& rs = Query(op, Fill(sql, k));
-      const bool f = !rs.EOF();
-      rs.Close();
-      return f;
-    };
-    int16_t kind = 0;
-    if (found("Select POHD.PONO From POHD Where POHD.PONO='{0}'")) kind = 1;
-    else if (found("Select STKTRANHD.TRANNO From STKTRANHD Where STKTRANHD.TRANNO='{0}' And "
-                   "STKTRANHD.TRANTYPE='STK011PORTN'"))
-      kind = 2;
-    op.cn->Close();
-    return Variant(kind);
+    return Variant(static_cast<int16_t>(
+        FirstFinding(order, {"Select POHD.PONO From POHD Where POHD.PONO='{0}'",
+                             "Select STKTRANHD.TRANNO From STKTRANHD Where STKTRANHD.TRANNO='{0}' And "
+                             "STKTRANHD.TRANTYPE='STK011PORTN'"})));
   }, Variant(int16_t{0}));
 }
 
 Variant CTranDetail::OrderTypeExam(const Variant& order) {
   err.Clear();
   return Trapped([&]() -> Variant {
-    Op op;
-    OpenIfClosed(op);
-    const std::vector<Variant> k{Variant(Text(order))};
-    auto found = [&](const char* sql) {
-      auto& rs = Query(op, Fill(sql, k));
-      const bool f = !rs.EOF();
-      rs.Close();
-      return f;
-    };
-    std::string kind;
-    if (found("Select SOHD.SONO From SOHD Where SONO='{0}'")) kind = "SO";
-    else if (found("Select COHD.CONO From COHD Where COHD.CONO='{0}'")) kind = "MO";
-    op.cn->Close();
-    return Variant(kind);
+    static const char* const kKinds[] = {"", "SO", "MO"};
+    return Variant(std::string(kKinds[FirstFinding(order, {"Select SOHD.SONO From SOHD Where SONO='{0}'",
+                                                            "Select COHD.CONO From COHD Where COHD.CONO='{0}'"})]));
   }, Variant(""));
 }
 

@@ -8,6 +8,8 @@
 // (order_checks.cpp).
 #pragma once
 
+#include <initializer_list>
+
 #include "contract/business_object.h"
 
 namespace erp::hodrin {
@@ -36,6 +38,10 @@ class CTranDetail : public Dispatchable<CTranDetail>, public contract::BusinessO
   Variant GetMRPQty(const Variant& order, const Variant& part, const Variant& type);
   Variant IssuedOrRtnQty(const Variant& tranno, const Variant& order, const Variant& part, const Variant& type,
                          const Variant& kind);
+
+ private:
+  // The place (from 1) of the first of the order queries that finds a row.
+  int FirstFinding(const Variant& order, std::initializer_list<const char*> queries);
 };
 
 }  // namespace erp::hodrin
