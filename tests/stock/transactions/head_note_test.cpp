@@ -15,18 +15,6 @@ namespace {
 
 class HeadTest : public StockDb {};
 
-// Names and values of a collection pair as "NAME=value" items.
-std::string Pairs(const Variant& names, const Variant& values) {
-  auto n = AsCollection(names);
-  auto v = AsCollection(values);
-  std::string out;
-  for (int32_t i = 1; i <= n->Count(); ++i) {
-    const Variant& x = v->Item(Variant(i));
-    out += n->Item(Variant(i)).ToString() + "=" + (x.IsNull() ? "NULL" : x.ToString()) + " ";
-  }
-  return out;
-}
-
 TEST_P(HeadTest, ReadAddsTheNoteOfAShipmentOnly) {
   Head("S1", "STK030SHIP", "2026/01/05");
   Sql("Insert Into STKSHIPNOTE (TRANNO, NOTES, ADDBY) Values ('S1', 'arrived wet', 'u1')");
