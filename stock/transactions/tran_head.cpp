@@ -4,9 +4,8 @@
 
 #include "codes/client_date.h"
 #include "codes/stock_codes.h"
+#include "contract/row_insert.h"
 #include "erp/vb.h"
-
-#include <cstdio>
 
 namespace erp::hodrin {
 
@@ -56,35 +55,6 @@ std::string CTranHead::ReadSql(const std::vector<Variant>& keys) {
   return contract::Fill(Def().read, keys);
 }
 
-namespace {
-
-std::string TextLiteral(const Variant& v) { return vb::Quote(v.IsNull() ? std::string() : v.ToString()); }
-std::string NumberLiteral(const Variant& v) { return v.IsNull() ? "Null" : vb::FormatDouble(v.ToDouble()); }
-
-// The copies' audit stamp: always date and time, also at midnight.
-std::string StampLiteral(Date d, std::string_view kind) {
-  const vb::DateParts p = vb::SplitDate(d);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute, p.second);
-  const char q = contract::DateDelimiter(kind);
-  return q + std::string(buf) + q;
-}
-
-// The value at the first name exactly "ADDBY", or the empty text.
-std::string Adder(const Variant& names, const Variant& values) {
-  auto n = AsCollection(names);
-  for (int32_t i = 1; i <= n->Count(); ++i) {
-    const Variant& name = n->Item(Variant(i));
-    if (name.IsString() && name.ToString() == "ADDBY") {
-      const Variant v = AsCollection(values)->Item(Variant(i));
-      return v.IsNull() ? std::string() : v.ToString();
-    }
-  }
-  return {};
-}
-
-}  // namespace
-
 Variant CTranHead::Insert(const Variant& tranno, const Variant& type, const Variant& names, const Variant& values,
                           const Variant& copy_from) {
   const std::string source = copy_from.IsNull() || copy_from.IsEmpty() ? std::string() : copy_from.ToString();
@@ -94,19 +64,24 @@ Variant CTranHead::Insert(const Variant& tranno, const Variant& type, const Vari
     auto& rs = Query(op, contract::Fill("SELECT * FROM STKTRANDT WHERE TRANNO='{0}'", {Variant(source)}));
     std::vector<std::string> rows;
     if (!rs.EOF()) {
-      const std::string adder = vb::Quote(Adder(names, values));
-      const std::string now = StampLiteral(vb::Now(), system_database);
-      const std::string target = TextLiteral(tranno);
-      for (; !rs.EOF(); rs.MoveNext()) {
-        auto f = [&](const char* name) { return rs.Field(name).Value(); };
-        rows.push_back(
-            "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,REFPARTNO,MONO,QTY,VQTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,"
-            "EDITDT) VALUES(" +
-            target + "," + TextLiteral(f("REFERENCE")) + "," + NumberLiteral(f("SN")) + "," +
-            TextLiteral(f("PARTNO")) + "," + TextLiteral(f("REFPARTNO")) + "," + TextLiteral(f("MONO")) + "," +
-            NumberLiteral(f("QTY")) + "," + NumberLiteral(f("VQTY")) + "," + NumberLiteral(f("UPRICE")) + "," +
-            TextLiteral(f("NOTES")) + "," + adder + "," + now + "," + adder + "," + now + ")");
-      }
+      const std::string adder = vb::Quote(contract::ItemText(names, values, "ADDBY"));
+      const std::string now = contract::NowValue(system_database);
+      const std::string tail = "," + adder + "," + now + "," + adder + "," + now + ")";
+      const contract::RowInsert line(
+          rs,
+          "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,REFPARTNO,MONO,QTY,VQTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,"
+          "EDITDT) VALUES(",
+          {{"REFERENCE", contract::Literal::Text},
+           {"SN", contract::Literal::Number},
+           {"PARTNO", contract::Literal::Text},
+           {"REFPARTNO", contract::Literal::Text},
+           {"MONO", contract::Literal::Text},
+           {"QTY", contract::Literal::Number},
+           {"VQTY", contract::Literal::Number},
+           {"UPRICE", contract::Literal::Number},
+           {"NOTES", contract::Literal::Text}});
+      const std::string target = contract::TextValue(tranno);
+      for (; !rs.EOF(); rs.MoveNext()) rows.push_back(line.Of(target, tail));
     }
     rs.Close();
     for (const auto& sql : rows) Execute(op, sql);
