@@ -1,7 +1,6 @@
 // The limited-choice form (std_limit_find.h).
 #include "forms/std_limit_find.h"
 
-
 namespace erp::quiran {
 
 void StdLimitFind::Load() {

@@ -2,12 +2,8 @@
 // on a row picks it.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 
-#include "erp/collection.h"
-#include "forms/controls.h"
 #include "forms/pick_form.h"
 
 namespace erp::quiran {
