@@ -94,18 +94,6 @@ void StdFind::Find() {
   rs->Close();
 }
 
-void StdFind::Unload() {
-  if (!result) result = Collection::New();
-  unloaded = true;
-  shown = false;
-  if (on_complete) on_complete(result);
-}
-
-void StdFind::EndWithoutPick() {
-  grid.PickNone(result);
-  Unload();
-}
-
 void StdFind::OnToolbar(int button) {
   Handle([&] {
     if (button == 1) Find();
@@ -133,12 +121,6 @@ void StdFind::OnGridDblClick() {
 void StdFind::OnKeyUp(int key_code) {
   Handle([&] {
     if (key_code == 27) EndWithoutPick();
-  });
-}
-
-void StdFind::OnClose() {
-  Handle([&] {
-    if (!unloaded) EndWithoutPick();
   });
 }
 

@@ -11,11 +11,11 @@
 #include "erp/collection.h"
 #include "forms/condition_panel.h"
 #include "forms/controls.h"
-#include "forms/dialog_form.h"
+#include "forms/pick_form.h"
 
 namespace erp::quiran {
 
-class StdFind : public DialogForm {
+class StdFind : public PickForm {
  public:
   std::string short_find_sql, union_short_find_sql;
   std::string parent_find_expr, parent_find_expr_l2, union_parent_find_expr;
@@ -23,17 +23,12 @@ class StdFind : public DialogForm {
   ConditionPanel panel;
   ComboList order, order_direction;  // cboOrder, cboOrderDirection
   int sort_column = 1;
-  ResultGrid grid;
   std::string status;          // panel 1 of the status bar
   std::string labels[7];       // Label1 .. Label7
   std::string tip;             // lblTip
   std::string buttons[2];      // toolbar button captions
   int32_t tip_top = 3015;
   bool line2_labels_visible = true;  // Label4 .. Label6
-  std::shared_ptr<Collection> result;
-
-  // NoticeFindComplete: raised with the result collection on unload.
-  std::function<void(std::shared_ptr<Collection>)> on_complete;
 
   // Load: sort column 1, InitObjects, captions, back colour, operators, the
   // first field chosen in both lines and the field handling of both.
@@ -54,16 +49,10 @@ class StdFind : public DialogForm {
   void OnGridSelChange();
   void OnGridDblClick();
   void OnKeyUp(int key_code);
-  void OnClose();               // the window closed other than by the form's code
   void OnFieldClick(int line);
   void OnField1GotFocus();
   void OnFieldLostFocus(int line);
   void OnValueButton(int line);
-
-  void EndWithoutPick() override;
-
- private:
-  void Unload();
 };
 
 }  // namespace erp::quiran

@@ -2,32 +2,20 @@
 // on a row picks it.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <string>
 
-#include "erp/collection.h"
-#include "forms/controls.h"
-#include "forms/dialog_form.h"
+#include "forms/pick_form.h"
 
 namespace erp::quiran {
 
-class StdLimitFind : public DialogForm {
+class StdLimitFind : public PickForm {
  public:
-  ResultGrid grid;
   std::string tip;
-  std::shared_ptr<Collection> result;
-  std::function<void(std::shared_ptr<Collection>)> on_complete;
 
   // InitObjects (no connection string, no database kind), captions, back
   // colour, and a new result collection.
   void Load();
   void OnGridClick();
-  void OnClose();
-  void EndWithoutPick() override;
-
- private:
-  void Unload();
 };
 
 }  // namespace erp::quiran

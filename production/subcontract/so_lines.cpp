@@ -134,10 +134,9 @@ Variant CSODTBOM::Delete(const Variant& so_no, const Variant& part_no) {
     const std::vector<Variant> keys{so_no, part_no};
     const bool whole = part_no.IsNull() || part_no.ToString().empty();
     Op op;
-    if (whole) RequireRight(op, Def().program, contract::Right::Delete);
-    else
-      RequireRight(op, Def().program, contract::Right::Delete,
-                   Fill("Select ADDBY From SODTBOM WHERE SONO='{0}' And PARTNO='{1}'", keys));
+    // The whole list has no owner to make up a missing right.
+    RequireRight(op, Def().program, contract::Right::Delete,
+                 whole ? "" : Fill("Select ADDBY From SODTBOM WHERE SONO='{0}' And PARTNO='{1}'", keys));
     OpenIfClosed(op);
     Execute(op, Fill(whole ? kWholeList : "Delete From SODTBOM  WHERE SONO='{0}' And PARTNO='{1}'", keys));
     op.cn->Close();

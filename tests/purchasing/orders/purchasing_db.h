@@ -53,7 +53,6 @@ class PurchasingDb : public test::BusinessDb {
   }
   // "SN:NOTES ..." of an order's lines in SN order.
   std::string Lines(const std::string& po) {
-    std::string out;
     std::string rows = Rows("Select SN, NOTES From PODT Where PONO=" + Q(po) + " Order By SN");
     for (char& c : rows) {
       if (c == '|') c = ':';
