@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_db.h"
+#include "bench_run.h"
 #include "db_fixture.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -53,14 +54,8 @@ std::shared_ptr<data::Connection> Prepare(const bench::BenchDatabase& db, const 
 
 // T_read: the result-set statement opened once, and every row of every
 // input table read once.
-double ReadOnce(const std::shared_ptr<data::Connection>& cn);
 double ReadTime(const std::shared_ptr<data::Connection>& cn) {
-  double best = 1e30;
-  for (int k = 0; k < g_runs; ++k) best = std::min(best, ReadOnce(cn));
-  return best;
-}
-double ReadOnce(const std::shared_ptr<data::Connection>& cn) {
-  return Seconds([&] {
+  return bench::Best(g_runs, [&] {
     auto rs = std::make_shared<data::Recordset>();
     rs->SetCursorLocation(data::adUseClient);
     rs->Open(Variant(std::string(

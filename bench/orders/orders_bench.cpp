@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_db.h"
+#include "bench_tables.h"
 #include "db_fixture.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
@@ -30,12 +31,8 @@ using Database = erp::bench::BenchDatabase;
 constexpr int kLines = 1000;
 
 void Prepare(const Database& db) {
-  auto cn = std::make_shared<data::Connection>();
-  cn->Open(db.connection_string);
-  const auto dialect = db.pg ? schema::Dialect::PostgreSQL : schema::Dialect::SQLite;
-  for (auto& sql : schema::SetupSql(dialect)) cn->Execute(sql);
-  for (const char* t : {"COHD", "CODETAIL", "MMODTBOM", "MMONOTES", "CONOTE", "PARTS", "POWERDT", "USERALL"})
-    for (auto& sql : schema::CreateTableSql(*schema::Get().find(t), dialect)) cn->Execute(sql);
+  auto cn =
+      bench::OpenWithTables(db, {"COHD", "CODETAIL", "MMODTBOM", "MMONOTES", "CONOTE", "PARTS", "POWERDT", "USERALL"});
   cn->BeginTrans();
   cn->Execute("Insert Into USERALL (HDUSERID, USERID) Values ('H1', 'bench')");
   cn->Execute("Insert Into POWERDT (HDUSERID, PROGNO, L0, L1, L2, L3, L4, L5, L6, L7) "

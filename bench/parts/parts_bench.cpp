@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_db.h"
+#include "bench_tables.h"
 #include "db_fixture.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
@@ -33,12 +34,8 @@ std::string Q(const std::string& s) { return "'" + s + "'"; }
 // The tables, a user with the part master's rights, the source part S of
 // the copy, and the generated BOM under the top part R.
 void Prepare(const Database& db) {
-  auto cn = std::make_shared<data::Connection>();
-  cn->Open(db.connection_string);
-  const auto dialect = db.pg ? schema::Dialect::PostgreSQL : schema::Dialect::SQLite;
-  for (auto& sql : schema::SetupSql(dialect)) cn->Execute(sql);
-  for (const char* t : {"PARTS", "ASSMBOM", "PROUTES", "PARTSNOTE", "PARTQCNOTE", "TABLEKEY", "POWERDT", "USERALL"})
-    for (auto& sql : schema::CreateTableSql(*schema::Get().find(t), dialect)) cn->Execute(sql);
+  auto cn = bench::OpenWithTables(
+      db, {"PARTS", "ASSMBOM", "PROUTES", "PARTSNOTE", "PARTQCNOTE", "TABLEKEY", "POWERDT", "USERALL"});
   cn->BeginTrans();
   // A route-number series long enough for every copy of the run.
   cn->Execute("Insert Into TABLEKEY (TABLENM, FIELDNM, KEYID, LENTH, LEADCHAR, MYEAR, MMONTH) "

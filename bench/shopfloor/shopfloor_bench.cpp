@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_db.h"
+#include "bench_tables.h"
 #include "db_fixture.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -64,13 +65,8 @@ std::string Day(int offset) {  // days after 2023/01/01
 }
 
 void Prepare(const Database& db) {
-  auto cn = std::make_shared<data::Connection>();
-  cn->Open(db.connection_string);
-  const auto dialect = db.pg ? schema::Dialect::PostgreSQL : schema::Dialect::SQLite;
-  for (auto& sql : schema::SetupSql(dialect)) cn->Execute(sql);
-  for (const char* t : {"MRECPHD", "MRECPMAN", "MRECPDT", "TEMPDAILYPSUM", "EMPLOYEES", "HROUTWORK", "PROUTES",
-                        "PARTS", "POWERDT", "USERALL"})
-    for (auto& sql : schema::CreateTableSql(*schema::Get().find(t), dialect)) cn->Execute(sql);
+  auto cn = bench::OpenWithTables(db, {"MRECPHD", "MRECPMAN", "MRECPDT", "TEMPDAILYPSUM", "EMPLOYEES", "HROUTWORK",
+                                       "PROUTES", "PARTS", "POWERDT", "USERALL"});
   cn->BeginTrans();
   cn->Execute("Insert Into USERALL (HDUSERID, USERID) Values ('H1', 'bench')");
   {

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "bench_db.h"
+#include "bench_run.h"
+#include "bench_tables.h"
 #include "db_fixture.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
@@ -177,14 +179,8 @@ void Generate(erp::data::Connection& cn, const Shape& s) {
 
 void Run(const erp::bench::BenchDatabase& db, int runs) {
   const std::string& cs = db.connection_string;
-  auto cn = std::make_shared<erp::data::Connection>();
-  cn->Open(cs);
-  const auto dialect =
-      cn->dialect() == erp::data::Dialect::PostgreSQL ? erp::schema::Dialect::PostgreSQL : erp::schema::Dialect::SQLite;
-  for (auto& sql : erp::schema::SetupSql(dialect)) cn->Execute(sql);
-  for (const char* t : {"SUBCONTRACTORS", "SOHD", "SODT", "SODTBOM", "SODTROUTE", "PARTS", "ASSMBOM", "UNITS",
-                        "TEMPMRP", "POWERDT", "USERALL"})
-    for (auto& sql : erp::schema::CreateTableSql(*erp::schema::Get().find(t), dialect)) cn->Execute(sql);
+  auto cn = erp::bench::OpenWithTables(db, {"SUBCONTRACTORS", "SOHD", "SODT", "SODTBOM", "SODTROUTE", "PARTS",
+                                            "ASSMBOM", "UNITS", "TEMPMRP", "POWERDT", "USERALL"});
   cn->Execute("Insert Into USERALL (HDUSERID, USERID) Values ('H1', 'u1')");
   cn->Execute("Insert Into POWERDT (HDUSERID,PROGNO,L0,L1,L2,L3,L4,L5,L6,L7) Values ('H1','MPS030SO',1,1,1,1,1,1,1,1)");
   cn->Execute("Insert Into UNITS (UNITNM,INDIVI) Values ('PCS',1)");
@@ -284,18 +280,6 @@ void Run(const erp::bench::BenchDatabase& db, int runs) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  try {
-    auto lite = erp::bench::SqliteBenchDatabase("subcontract");
-    Run(lite, runs);
-    erp::bench::DropBenchDatabase(lite);
-    if (erp::test::PgServerConninfo()) {
-      auto pg = erp::bench::PostgresBenchDatabase("subcontract");
-      Run(pg, runs);
-      erp::bench::DropBenchDatabase(pg);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "subcontract_bench: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  return erp::bench::OnEachBackend("subcontract",
+                                   [&](const char*, const erp::bench::BenchDatabase& db) { Run(db, runs); });
 }
