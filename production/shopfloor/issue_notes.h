@@ -5,7 +5,6 @@
 // database kind.
 #pragma once
 
-#include "../schedule/date_first_insert.h"
 #include "contract/table_class.h"
 
 namespace erp::gantor {
@@ -17,10 +16,7 @@ contract::TableDef IssueNoteDef(const char* class_name, const std::string& table
 class CMOISSNOTE : public contract::TableClass<CMOISSNOTE> {
  public:
   static const contract::TableDef& Def();
-  static void Describe(ClassBuilder<CMOISSNOTE>& b) {
-    DescribeTable(b);
-    DescribeDateFirstInsert(b);
-  }
+  static void Describe(ClassBuilder<CMOISSNOTE>& b) { DescribeTable(b); }
   // Update and Insert run their statement inside a transaction.
   std::function<void(Op&)> AlsoWritten(const std::vector<Variant>&, const Variant&, const Variant&, bool) {
     return [](Op&) {};
@@ -30,10 +26,7 @@ class CMOISSNOTE : public contract::TableClass<CMOISSNOTE> {
 class CSOISSNOTE : public contract::TableClass<CSOISSNOTE> {
  public:
   static const contract::TableDef& Def();
-  static void Describe(ClassBuilder<CSOISSNOTE>& b) {
-    DescribeTable(b);
-    DescribeDateFirstInsert(b);
-  }
+  static void Describe(ClassBuilder<CSOISSNOTE>& b) { DescribeTable(b); }
   std::function<void(Op&)> AlsoWritten(const std::vector<Variant>&, const Variant&, const Variant&, bool) {
     return [](Op&) {};
   }
