@@ -25,6 +25,9 @@ contract::TableDef IssueNoteDef(const char* class_name, const std::string& table
   d.exists = "Select * From " + t + " " + key;
   d.deletes = {"Delete From " + t + key};
   d.status_words = true;
+  // Update and Insert run their statement inside a transaction.
+  d.insert_in_transaction = true;
+  d.update_in_transaction = true;
   return d;
 }
 

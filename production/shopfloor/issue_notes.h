@@ -17,19 +17,12 @@ class CMOISSNOTE : public contract::TableClass<CMOISSNOTE> {
  public:
   static const contract::TableDef& Def();
   static void Describe(ClassBuilder<CMOISSNOTE>& b) { DescribeTable(b); }
-  // Update and Insert run their statement inside a transaction.
-  std::function<void(Op&)> AlsoWritten(const std::vector<Variant>&, const Variant&, const Variant&, bool) {
-    return [](Op&) {};
-  }
 };
 
 class CSOISSNOTE : public contract::TableClass<CSOISSNOTE> {
  public:
   static const contract::TableDef& Def();
   static void Describe(ClassBuilder<CSOISSNOTE>& b) { DescribeTable(b); }
-  std::function<void(Op&)> AlsoWritten(const std::vector<Variant>&, const Variant&, const Variant&, bool) {
-    return [](Op&) {};
-  }
 };
 
 }  // namespace erp::gantor
