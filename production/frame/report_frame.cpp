@@ -1,5 +1,4 @@
-// The report frame: first-call initialisation with the order requirements
-// object, template recordsets, and the per-call service answers.
+// The report frame: template recordsets and the per-call service answers.
 #include "report_frame.h"
 
 #include "contract/order_transactions.h"
@@ -7,18 +6,6 @@
 #include "erp/vb.h"
 
 namespace erp::gantor {
-
-void ReportFrame::InitReport() {
-  if (init_done == 1) return;
-  contract::InitCommonObjects(language, system_database, connection_string, user_id);
-  ObjectPtr o = CreateObject("Velmora.CCOMRP");
-  o->Let("Language", Variant(language));
-  o->Let("ConnectionString", Variant(connection_string));
-  o->Let("SystemDatabase", Variant(system_database));
-  o->Let("UserID", Variant(user_id));
-  comrp = std::move(o);
-  init_done = 1;
-}
 
 std::shared_ptr<data::Recordset> ReportFrame::Template(const std::string& sql,
                                                        const std::shared_ptr<data::Connection>& cn) {
@@ -63,7 +50,7 @@ double ReportCall::AveragePrice(const std::string& part) {
 int32_t ReportCall::WholePieces(const std::string& unit) {
   auto found = units_.find(unit);
   if (found != units_.end()) return found->second;
-  const int32_t whole = frame_.comrp->Call("GetUPropIsCount", {Variant(unit), Variant(cn_)}).ToLong();
+  const int32_t whole = frame_.first_call_object->Call("GetUPropIsCount", {Variant(unit), Variant(cn_)}).ToLong();
   units_.emplace(unit, whole);
   return whole;
 }

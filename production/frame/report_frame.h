@@ -21,10 +21,9 @@ namespace erp::gantor {
 
 class ReportFrame : public contract::BusinessObject {
  public:
-  ReportFrame() : BusinessObject(/*empty_database_kind=*/true) {}
-
-  // The order requirements object made by the first report call.
-  ObjectPtr comrp;
+  // The first report call makes the order requirements object
+  // (first_call_object) with the four settings.
+  ReportFrame() : BusinessObject(/*empty_database_kind=*/true) { first_call.progid = "Velmora.CCOMRP"; }
 
   // Runs a report: the error cleared, the first-call initialisation, the
   // connection opened; any error gives Nothing with the error set.
@@ -33,17 +32,13 @@ class ReportFrame : public contract::BusinessObject {
     err.Clear();
     return Trapped(
         [&]() -> Variant {
-          InitReport();
+          InitOnce();
           auto cn = std::make_shared<data::Connection>();
           cn->Open(connection_string, "", "", -1);
           return body(cn);
         },
         Variant(ObjectPtr()));
   }
-
-  // The shared objects and the order requirements object, while InitDone
-  // is not 1; a failure leaves it 0 so that the next call tries again.
-  void InitReport();
 
   // An empty recordset on a template query: client-side, static,
   // batch-optimistic, detached.

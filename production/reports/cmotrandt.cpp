@@ -6,9 +6,9 @@ namespace erp::gantor {
 
 std::shared_ptr<data::Recordset> CMOTranDT::Requirement(const std::string& cono, int16_t def_bom, bool copy_always) {
   Args a{Variant(cono), Variant(int16_t{1}), Variant(def_bom)};
-  Variant q = comrp->Call("FetchCOMRP", a);
-  const float number = comrp->Get("ErrNumber").ToSingle();
-  if (number != 0 || copy_always) err.Set(number, comrp->Get("ErrDescription").ToString());
+  Variant q = first_call_object->Call("FetchCOMRP", a);
+  const float number = first_call_object->Get("ErrNumber").ToSingle();
+  if (number != 0 || copy_always) err.Set(number, first_call_object->Get("ErrDescription").ToString());
   if (number != 0) return nullptr;
   return q.As<data::Recordset>();
 }

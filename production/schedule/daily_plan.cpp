@@ -18,6 +18,7 @@ const contract::TableDef& CDailyPlanHD::Def() {
     d.program = kProgram;
     d.keys = {"pWorkDT"};
     d.date_keys = {0};
+    d.insert_dates_first = true;
     // Read puts this date into the caller's variable when it holds no date.
     d.read_date_fallback = "1990/01/01";
     d.keys_handed_back = {0};
@@ -38,7 +39,6 @@ const contract::TableDef& CDailyPlanHD::Def() {
 
 void CDailyPlanHD::Describe(ClassBuilder<CDailyPlanHD>& b) {
   DescribeTable(b);
-  DescribeDateFirstInsert(b);
   // (pWorkDT by value, colFieldName, colFieldValue[, strOprTag])
   b.method("Update", [](CDailyPlanHD& o, Args& a) {
     return o.UpdateByWord(a[0], a[1], a[2], a.get(3, Variant("")).ToString());
@@ -81,6 +81,7 @@ const contract::TableDef& CDAILYPLANDT::Def() {
     d.program = kProgram;
     d.keys = {"pWorkDT", "pDeptNO", "pCONO", "pRouteNO"};
     d.date_keys = {0};
+    d.insert_dates_first = true;
     d.read_date_fallback = "1990/01/01";
     d.keys_handed_back = {0};
     const std::string line = "Where WORKDT={0:d} AND DEPTNO='{1}' AND CONO='{2}' AND ROUTENO='{3}'";

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "contract/table_class.h"
-#include "date_first_insert.h"
 
 namespace erp::gantor {
 
@@ -23,10 +22,7 @@ class CDailyPlanHD : public contract::TableClass<CDailyPlanHD> {
 class CDAILYPLANDT : public contract::TableClass<CDAILYPLANDT> {
  public:
   static const contract::TableDef& Def();
-  static void Describe(ClassBuilder<CDAILYPLANDT>& b) {
-    DescribeTable(b);
-    DescribeDateFirstInsert(b);
-  }
+  static void Describe(ClassBuilder<CDAILYPLANDT>& b) { DescribeTable(b); }
 };
 
 }  // namespace erp::gantor

@@ -21,6 +21,8 @@ const contract::TableDef& CMPTranHD::Def() {
     d.column_template = "Select top 1 * From MPTRANHD";
     d.update_where = " Where MPTRANHD.TRANNO='{0}' ";
     d.exists = "Select * From MPTRANHD where TRANNO='{0}'";
+    // The header's INSERT runs inside a transaction of its own.
+    d.insert_in_transaction = true;
     // The number is taken by value: trimmed for the Delete, not handed back.
     d.trim_delete_keys = {0};
     d.deletes = {"Delete From MPTRANHD Where TRANNO='{0}'", "Delete From MPTRANDT Where TRANNO='{0}'"};

@@ -17,12 +17,6 @@ class CMPTranHD : public contract::TableClass<CMPTranHD> {
  public:
   static const contract::TableDef& Def();
   static void Describe(ClassBuilder<CMPTranHD>& b) { DescribeTable(b); }
-
-  // The header's INSERT runs inside a transaction of its own.
-  std::function<void(Op&)> AlsoWritten(const std::vector<Variant>&, const Variant&, const Variant&, bool insert) {
-    if (!insert) return {};
-    return [](Op&) {};
-  }
 };
 
 class CMPTRANDT : public contract::TableClass<CMPTRANDT> {

@@ -11,6 +11,7 @@ contract::TableDef IssueNoteDef(const char* class_name, const std::string& table
   d.program = "MPS021ISSNOTE";
   d.keys = {order_param, "cPartNO", "cDeptNO", "pTranDT"};
   d.date_keys = {3};
+  d.insert_dates_first = true;
   d.read_date_fallback = "1911/01/01";
   const std::string t = table;
   const std::string key = " WHERE " + t + ".TRANDT={3:d} AND " + t + "." + order_column + "='{0}' AND " + t +
@@ -24,6 +25,9 @@ contract::TableDef IssueNoteDef(const char* class_name, const std::string& table
   d.exists = "Select * From " + t + " " + key;
   d.deletes = {"Delete From " + t + key};
   d.status_words = true;
+  // Update and Insert run their statement inside a transaction.
+  d.insert_in_transaction = true;
+  d.update_in_transaction = true;
   return d;
 }
 

@@ -5,7 +5,6 @@
 // database kind.
 #pragma once
 
-#include "../schedule/date_first_insert.h"
 #include "contract/table_class.h"
 
 namespace erp::gantor {
@@ -17,26 +16,13 @@ contract::TableDef IssueNoteDef(const char* class_name, const std::string& table
 class CMOISSNOTE : public contract::TableClass<CMOISSNOTE> {
  public:
   static const contract::TableDef& Def();
-  static void Describe(ClassBuilder<CMOISSNOTE>& b) {
-    DescribeTable(b);
-    DescribeDateFirstInsert(b);
-  }
-  // Update and Insert run their statement inside a transaction.
-  std::function<void(Op&)> AlsoWritten(const std::vector<Variant>&, const Variant&, const Variant&, bool) {
-    return [](Op&) {};
-  }
+  static void Describe(ClassBuilder<CMOISSNOTE>& b) { DescribeTable(b); }
 };
 
 class CSOISSNOTE : public contract::TableClass<CSOISSNOTE> {
  public:
   static const contract::TableDef& Def();
-  static void Describe(ClassBuilder<CSOISSNOTE>& b) {
-    DescribeTable(b);
-    DescribeDateFirstInsert(b);
-  }
-  std::function<void(Op&)> AlsoWritten(const std::vector<Variant>&, const Variant&, const Variant&, bool) {
-    return [](Op&) {};
-  }
+  static void Describe(ClassBuilder<CSOISSNOTE>& b) { DescribeTable(b); }
 };
 
 }  // namespace erp::gantor

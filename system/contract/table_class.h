@@ -78,6 +78,9 @@ struct TableDef {
   // place of such a value when it is set.
   std::vector<size_t> date_keys;
   std::string read_date_fallback;
+  // Insert reads the date keys right after its prologue instead, before the
+  // count check and the rights test.
+  bool insert_dates_first = false;
   // Delete trims these keys first (trim_delete_key trims every text key).
   std::vector<size_t> trim_delete_keys;
   // Keys that Read and Delete hand back to the caller's variables as they
@@ -235,10 +238,11 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     std::vector<Variant> keys = client_keys;
     return this->Trapped([&] {
       Prologue();
+      if (d.insert_dates_first) ReadDateKeys(keys, false);
       CountCheck(names, values);
       Op op;
       RequireInsertRight(op, d, Program(keys));
-      ReadDateKeys(keys, false);
+      if (!d.insert_dates_first) ReadDateKeys(keys, false);
       OpenIfClosed(op);
       for (const auto& need : d.insert_requires) {
         auto& found = Query(op, Fill(need.sql, keys));
