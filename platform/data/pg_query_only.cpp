@@ -46,29 +46,18 @@ ResultSet PgSession::RunQuery(const std::string& sql) {
   }
   const size_t query = outside ? 1 : (begin ? 3 : 2);
 
-  if (PQenterPipelineMode(conn_) != 1) RaiseConnection();
-  bool sent = true;
-  for (const std::string& step : steps)
-    sent = sent && PQsendQueryParams(conn_, step.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-  sent = sent && PQpipelineSync(conn_) == 1;
-
-  // Each step gives its result and then a null; the sync gives its own.
+  std::vector<const char*> texts;
+  for (const std::string& step : steps) texts.push_back(step.c_str());
+  // Each step's first result is its own; a step without one was lost with
+  // the connection.
   std::vector<Result> results;
-  bool lost = !sent;
-  for (size_t i = 0; i < steps.size() && !lost; ++i) {
-    PGresult* r = PQgetResult(conn_);
-    if (!r) {
-      lost = true;
-      break;
-    }
-    results.emplace_back(r);
-    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+  bool lost = false;
+  for (auto& list : Pipeline(texts)) {
+    lost = lost || list.empty();
+    if (!list.empty()) results.emplace_back(list.front());
+    for (size_t i = 1; i < list.size(); ++i) PQclear(list[i]);
   }
-  if (!lost) {
-    Result sync(PQgetResult(conn_));
-    lost = !sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC;
-  }
-  if (lost || PQexitPipelineMode(conn_) != 1) RaiseConnection();
+  if (lost || PQstatus(conn_) != CONNECTION_OK) RaiseConnection();
 
   // The first step that failed; those after it did not run.
   const PGresult* failed = nullptr;
