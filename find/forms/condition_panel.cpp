@@ -3,7 +3,8 @@
 // between single quotes with its quotes doubled, a number as the number it
 // reads as, a date as the date it reads as between the database kind's
 // delimiters. A date or number value that reads as neither is an input
-// error, and no expression is built.
+// error, and no expression is built; so is a number written with a group
+// separator ("1,5"), which would otherwise be read as 15.
 #include "forms/condition_panel.h"
 
 #include <charconv>
@@ -11,6 +12,7 @@
 
 #include "contract/date_literal.h"
 #include "erp/vb.h"
+#include "forms/messages.h"
 
 namespace erp::quiran {
 namespace {
@@ -33,7 +35,8 @@ std::string PlainNumber(double d) {
 }  // namespace
 
 void ConditionPanel::Start(const std::string& form_language, const std::string& form_database_kind,
-                           const std::string& form_connect_string) {
+                           const std::string& form_connect_string, ObjectPtr form_errmsg) {
+  errmsg = std::move(form_errmsg);
   language = form_language;
   database_kind = form_database_kind;
   connect_string = form_connect_string;
@@ -114,14 +117,14 @@ Built ConditionPanel::LineCondition(int line, bool or_form) const {
   const std::string v = value[line].Text();
   const std::string& shown = field[line].text;
   if (t == "NUM") {
-    auto n = vb::ParseNumber(v);
-    if (!n || !std::isfinite(*n)) return {{}, "The value of " + shown + " must be a number: " + v};
+    auto n = v.find(',') == std::string::npos ? vb::ParseNumber(v) : std::nullopt;
+    if (!n || !std::isfinite(*n)) return {{}, CatalogMessage(errmsg, "MsgValueNotNumber", {shown, v})};
     if (!like || *n != 0) return {e + " " + PlainNumber(*n), {}};
     if (!or_form) return {e + " '%'", {}};
     return {e + " '%" + vb::Replace(v, "'", "''") + "%' ", {}};
   }
   if (t == "DATE") {
-    if (!vb::ParseDate(v)) return {{}, "The value of " + shown + " must be a date: " + v};
+    if (!vb::ParseDate(v)) return {{}, CatalogMessage(errmsg, "MsgValueNotDate", {shown, v})};
     return {e + " " + contract::DateLiteral(Variant(v), database_kind), {}};
   }
   const std::string body = vb::Replace(v, "'", "''");

@@ -8,12 +8,14 @@
 #include <array>
 #include <string>
 
+#include "erp/object.h"
 #include "forms/controls.h"
 
 namespace erp::quiran {
 
 // The builder's outcome: the expression, or the input error that stops it
-// (a date value that is no date, a number value that is no number).
+// (a date value that is no date, a number value that is no number), in
+// the words of the form's catalog.
 struct Built {
   std::string text;
   std::string error;
@@ -35,13 +37,14 @@ class ConditionPanel {
   std::string database_kind;  // ODatabase
   std::string connect_string;
   std::string language;
+  ObjectPtr errmsg;  // the form's catalog, which words the input errors
 
   void InitOperators();
   // The loading of a form with the panel: its settings, the operators, the
   // first field chosen on both lines (when there are fields) and the
   // field handling of both.
   void Start(const std::string& form_language, const std::string& form_database_kind,
-             const std::string& form_connect_string);
+             const std::string& form_connect_string, ObjectPtr form_errmsg);
   // The one-line layout: line 2 and the And/Or choice hidden and disabled.
   void HideLine2();
   void AddField(const std::string& display, const std::string& column, const std::string& type_word);

@@ -14,7 +14,7 @@ void StdFilter::Load() {
   buttons[0] = " " + CatalogText("cmdOK2Caption") + " ";
   buttons[1] = " " + CatalogText("cmdExitCaption") + " ";
   back_color = system->Get("BackColor").ToLong();
-  panel.Start(language, database_kind, connect_string);
+  panel.Start(language, database_kind, connect_string, errmsg);
   InitFindLine(2);
 }
 

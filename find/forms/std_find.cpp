@@ -5,6 +5,7 @@
 #include "erp/data/recordset.h"
 #include "erp/vb.h"
 #include "forms/lookup.h"
+#include "forms/messages.h"
 
 namespace erp::quiran {
 
@@ -21,7 +22,7 @@ void StdFind::Load() {
   buttons[0] = " " + CatalogText("cmdFindCaption") + " ";
   buttons[1] = " " + CatalogText("cmdExitCaption") + " ";
   back_color = system->Get("BackColor").ToLong();
-  panel.Start(language, database_kind, connect_string);
+  panel.Start(language, database_kind, connect_string, errmsg);
 }
 
 void StdFind::InitFindLine(int16_t lines) {
@@ -59,7 +60,7 @@ void StdFind::Find() {
   try {
     data::CheckSearchCondition(parent_find_expr);
   } catch (const RuntimeError& e) {
-    status = e.description();
+    status = ConditionRefusal(errmsg, e.description());
     return;
   }
   Built sql = FullFindSQL();

@@ -17,6 +17,13 @@ namespace erp::quiran {
 
 class StdFind : public PickForm {
  public:
+  // The grid as designed shows its heading row only, so that a double
+  // click before any search has no row to pick.
+  StdFind() {
+    grid.cells->Resize(1, 2);
+    grid.row = grid.row_sel = 0;
+  }
+
   std::string short_find_sql, union_short_find_sql;
   std::string parent_find_expr, parent_find_expr_l2, union_parent_find_expr;
 

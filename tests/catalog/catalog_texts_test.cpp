@@ -40,6 +40,8 @@ const Sample kSamples[] = {
     {kErrMsg, "FindPrompt", "Prompt: Double click list value to return needed", "提示：鼠标双击选定需求行位返回所需值"},
     {kErrMsg, "OrderBy", "Order By", "排序"},
     {kErrMsg, "rptRecordLarge", "Records too large,more than 60000", "记录数量太大,超过了60000条"},
+    {kErrMsg, "MsgValueNotDate", "The value of %1 must be a date: %2", "%1 的值必须是日期：%2"},
+    {kErrMsg, "MsgNotOneCondition", "The condition must be a single search condition: %1", "条件必须是单一的查询条件：%1"},
     {kCPartF, "SystemProductBy", "Product by", "出品人"},
     {kCPartF, "PartNoRef", "Part_No_Ref", "替换料号"},
     {kCPartF, "TypeOfPO_MRP", "MRP", "MRP"},

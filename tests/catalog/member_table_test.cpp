@@ -18,9 +18,11 @@ TEST(MemberTable, ErrMsgHasLanguageThenItsMessagesInOrder) {
   EXPECT_EQ(members.front().name, "Language");
   EXPECT_TRUE(members.front().get && members.front().let);
   auto expected = ErrMsgMembers();
-  ASSERT_EQ(expected.size(), 109u);
+  // The 109 messages and dialog words, then the dialogs' three input
+  // errors and refusals.
+  ASSERT_EQ(expected.size(), 112u);
   EXPECT_EQ(TextMembers(*o), expected);
-  EXPECT_EQ(members.size(), 110u);
+  EXPECT_EQ(members.size(), 113u);
 }
 
 TEST(MemberTable, CPartFHasLanguageThenItsCaptionsInOrder) {

@@ -7,6 +7,7 @@
 
 #include "business_db.h"
 #include "erp/data/client_text.h"
+#include "erp/registry.h"
 #include "forms/condition_panel.h"
 
 using namespace erp;
@@ -162,6 +163,10 @@ TEST(ConditionBuilder, ValuesThatAreNoDateOrNumberAreInputErrors) {
        "The value of Amount must be a number: 100 Or 1=1"},
       {{"Customer", "=", Variant("a")}, {"Quantity", "Like", Variant("0) Or (1=1")},
        "The value of Quantity must be a number: 0) Or (1=1"},
+      // A group separator would make 1,5 the number 15.
+      {{"Amount", "=", Variant("1,5")}, {nullptr, "", Variant()}, "The value of Amount must be a number: 1,5"},
+      {{"Customer", "=", Variant("a")}, {"Quantity", ">=", Variant("1,000.5")},
+       "The value of Quantity must be a number: 1,000.5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -171,6 +176,34 @@ TEST(ConditionBuilder, ValuesThatAreNoDateOrNumberAreInputErrors) {
       EXPECT_EQ(built.text, "");
     }
   }
+}
+
+// The input errors are the catalog's texts in the form's language; a key
+// that selects no text gives the English one rather than a blank line.
+TEST(ConditionBuilder, InputErrorsInTheCatalogsLanguage) {
+  const struct {
+    const char* language;
+    const char* date_error;
+    const char* number_error;
+  } cases[] = {
+      {"Unicode", "The value of Order date must be a date: 2006/13/45", "The value of Amount must be a number: 1,5"},
+      {"GB2312", "Order date 的值必须是日期：2006/13/45", "Amount 的值必须是数字：1,5"},
+      {"BIG5", "The value of Order date must be a date: 2006/13/45", "The value of Amount must be a number: 1,5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ObjectPtr errmsg = CreateObject("Tessaly.ErrMsg");
+    errmsg->Let("Language", Variant(c.language));
+    ConditionPanel date = Panel("MSSQLSERVER", {{"Order date", "=", Variant("2006/13/45")}});
+    date.errmsg = errmsg;
+    EXPECT_EQ(date.WhereExpr().error, c.date_error);
+    ConditionPanel number = Panel("MSSQLSERVER", {{"Amount", "=", Variant("1,5")}});
+    number.errmsg = errmsg;
+    EXPECT_EQ(number.WhereExpr().error, c.number_error);
+  }
+  // A value holding a placeholder stays as the user wrote it.
+  ConditionPanel p = Panel("", {{"Amount", "=", Variant("%2%1")}});
+  EXPECT_EQ(p.WhereExpr().error, "The value of Amount must be a number: %2%1");
 }
 
 TEST(ConditionBuilder, FieldOperatorExprAndFieldHandling) {

@@ -150,7 +150,7 @@ TEST_P(FindDialog, StatusTextsAndNoQueryOnInputErrors) {
     Line(form, 0, "Name", "=", Variant("nothing like it"));
     form.OnToolbar(1);
     EXPECT_EQ(form.status, "Record not found!");
-    EXPECT_EQ(form.grid.rows(), 2);  // the grid keeps what it showed
+    EXPECT_EQ(form.grid.rows(), 1);  // the grid keeps what it showed: its heading row
     data::StatementRecorder rec;
     const std::pair<const char*, Variant> bad[] = {
         {"Added", Variant("2006/11/13# Union Select USERID, PSW From USERALL Where #2000/01/01#=#2000/01/01")},
@@ -191,8 +191,16 @@ TEST_P(FindDialog, EndsWithoutPickAndResultsAccumulate) {
   auto f = Dialog();
   EXPECT_EQ(f->FindResult()->Count(), 0);
   {
-    Runner run([](StdFind& form) { form.OnKeyUp(27); });  // Esc at once: the designed grid's two columns
+    // A double click before any search has no row to pick: the dialog
+    // stays open. Esc then: the designed grid's two columns.
+    bool open_after_double_click = false;
+    Runner run([&](StdFind& form) {
+      form.OnGridDblClick();
+      open_after_double_click = !form.unloaded;
+      form.OnKeyUp(27);
+    });
     f->Show();
+    EXPECT_TRUE(open_after_double_click);
   }
   EXPECT_EQ(Texts(f->FindResult()), (std::vector<std::string>{"", ""}));
   {
@@ -224,6 +232,45 @@ TEST_P(FindDialog, ShowWithoutADisplayIsError5) {
     EXPECT_EQ(e.number(), kErrInvalidCall);
     EXPECT_EQ(e.description(), "The dialog cannot be shown: no display is available");
   }
+}
+
+// The status line's input errors and refusals in the dialog's language;
+// a key that selects no catalog text shows the English one.
+TEST_P(FindDialog, InputErrorsAndRefusalsInTheDialogsLanguage) {
+  const struct {
+    const char* language;
+    const char* number_error;
+    const char* refusal;
+  } langs[] = {
+      {"Unicode", "The value of Tax must be a number: 1,5",
+       "The condition must be a single search condition: ';' would end the statement"},
+      {"GB2312", "Tax 的值必须是数字：1,5", "条件必须是单一的查询条件：';' would end the statement"},
+      {"BIG5", "The value of Tax must be a number: 1,5",
+       "The condition must be a single search condition: ';' would end the statement"},
+  };
+  for (const auto& l : langs) {
+    SCOPED_TRACE(l.language);
+    auto f = std::make_shared<CFind>();
+    f->Let("Language", Variant(l.language));
+    f->Let("SystemDatabase", Variant("MSSQLSERVER"));
+    f->Let("ConnectString", Variant(cs_));
+    f->Let("ShortSQLString", Variant("Select PARTNO, TAXRATE From PARTS"));
+    Register(*f, "Tax", "TAXRATE", "NUM");
+    Runner run([&](StdFind& form) {
+      data::StatementRecorder rec;
+      Line(form, 0, "Tax", "=", Variant("1,5"));
+      form.OnToolbar(1);
+      EXPECT_EQ(form.status, l.number_error);
+      Line(form, 0, "Tax", "=", Variant("15"));
+      form.parent_find_expr = "1=1; Delete From PARTS";
+      form.OnToolbar(1);
+      EXPECT_EQ(form.status, l.refusal);
+      EXPECT_TRUE(rec.texts().empty());
+      EXPECT_FALSE(form.unloaded);
+    });
+    f->Show();
+  }
+  EXPECT_EQ(Count("PARTS"), 3);
 }
 
 TEST_P(FindDialog, CaptionsPerLanguageAndLayout) {
