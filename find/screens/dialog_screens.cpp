@@ -130,7 +130,6 @@ int main(int argc, char** argv) {
       f->Call("AddListFieldFindSQL", lookup);
       OnDialog([](QWidget& d) {
         OnDialog([&d](QWidget& nested) {
-          nested.move(nested.pos() + QPoint(60, 70));  // the nested dialog stands exactly over the first one
           Save(d, "lookup");
           nested.close();
         });

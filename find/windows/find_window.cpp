@@ -49,7 +49,8 @@ class FindWindow : public FormWindow {
     tip_ = new QLabel(this);
     tip_->setObjectName("lblTip");
     tip_->setAutoFillBackground(true);
-    for (int i = 0; i < 4; ++i) lines_[i] = NewLine(this, ("Line" + std::to_string(i + 1)).c_str());
+    // Line1 and Line3 run one step below Line2 and Line4.
+    for (int i = 0; i < 4; ++i) lines_[i] = NewLine(this, ("Line" + std::to_string(i + 1)).c_str(), i % 2 == 0);
     grid_ = NewGridView(this, &model_);
     status_ = new QStatusBar(this);
     status_->setObjectName("sBarStatus");
@@ -60,7 +61,6 @@ class FindWindow : public FormWindow {
 
     Size(kWidth, kHeight, true);
     Place(toolbar_, 0, 0, kWidth, 660);
-    PlaceAll(kSpots);
     panel_.Attach(*this, [this](int i) { f_.OnFieldClick(i); }, [this](int i) { f_.OnValueButton(i); });
     connect(order_, &QComboBox::activated, this, [this](int) {
       grid_dirty_ = true;
@@ -97,17 +97,10 @@ class FindWindow : public FormWindow {
     ShowCombo(order_, f_.order);
     ShowCombo(order_direction_, f_.order_direction);
     panel1_->setText(QString::fromStdString(f_.status));
-    // The one-line layout moves the hint, its lines and the grid up.
-    const bool one_line = !f_.line2_labels_visible;
-    tip_->move(tip_->x(), Y(f_.tip_top));
-    tip_->setAutoFillBackground(!one_line);  // one line: the hint runs into the headings below it
-    PlaceLine(*this, lines_[0], 0, 440, one_line ? 800 : 3150);
-    PlaceLine(*this, lines_[1], 0, 440, one_line ? 785 : 3135);
-    PlaceTip(*this, tip_, 3990, lines_ + 2, 3915, 10855, one_line ? 800 : 3135, one_line ? 785 : 3120);
-    if (grid_top_ != (f_.grid.top ? f_.grid.top : 3375)) {
-      grid_top_ = f_.grid.top ? f_.grid.top : 3375;
-      grid_->move(grid_->x(), Y(grid_top_));
-      Relayout();
+    const LayoutKey key{f_.tip_top, f_.grid.top, f_.tip};
+    if (!(key == layout_)) {
+      layout_ = key;
+      Layout();
     }
     // The grid changes only by a search; showing it again would lose the
     // user's place.
@@ -137,6 +130,39 @@ class FindWindow : public FormWindow {
   }
 
  private:
+  // What the places of the controls depend on: the layout's hint and grid
+  // tops, and the hint's text (its lines start after it).
+  struct LayoutKey {
+    int tip_top = -1, grid_top = -1;
+    std::string tip;
+    bool operator==(const LayoutKey&) const = default;
+  };
+
+  // The controls at their designed places in the layout in force (the
+  // one-line layout moves the hint, its lines and the grid up), then every
+  // row that those places leave overlapping the row above moved down just
+  // below it: in the one-line layout the hint stands where the headings
+  // of line 1 begin.
+  void Layout() {
+    PlaceAll(kSpots);
+    const bool one_line = !f_.line2_labels_visible;
+    tip_->move(tip_->x(), Y(f_.tip_top));
+    PlaceLine(*this, lines_[0], 0, 440, one_line ? 800 : 3150);
+    PlaceLine(*this, lines_[1], 0, 440, one_line ? 785 : 3135);
+    PlaceTip(*this, tip_, 3990, lines_ + 2, 3915, 10855, one_line ? 800 : 3135, one_line ? 785 : 3120);
+    grid_->move(grid_->x(), Y(f_.grid.top ? f_.grid.top : 3375));
+    const PanelWidgets& p = panel_;
+    StackRows({{toolbar_},
+               {tip_, lines_[0], lines_[1], lines_[2], lines_[3]},
+               {p.labels[0], p.labels[1], p.labels[2], label7_},
+               {p.field[0], p.operation[0], p.value[0], order_},
+               {p.frame},
+               {p.labels[3], p.labels[4], p.labels[5]},
+               {p.field[1], p.operation[1], p.value[1]},
+               {grid_}});
+    Relayout();
+  }
+
   // Only a form wider than 4000 twips is laid out again: the toolbar and
   // the status bar take the width, the grid the rest of the height.
   void Relayout() {
@@ -159,7 +185,7 @@ class FindWindow : public FormWindow {
   QTableView* grid_;
   GridModel model_;
   QStatusBar* status_;
-  int grid_top_ = 3375;
+  LayoutKey layout_;
   bool grid_dirty_ = true;
 };
 

@@ -53,10 +53,47 @@ bool FormWindow::EnterMovesOn(const PanelWidgets& panel, QObject* watched, int k
 void FormWindow::Size(int width, int height, bool centre) {
   resize(X(width), Y(height));
   if (!centre) return;
-  QRect area;
-  if (parentWidget()) area = parentWidget()->window()->frameGeometry();
-  else if (QScreen* s = screen()) area = s->availableGeometry();
+  QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+  const QRect screen_area = screen() ? screen()->availableGeometry() : QRect();
+  if (dynamic_cast<FormWindow*>(over)) {
+    // A dialog opened from a dialog (a nested lookup) stands down and to
+    // the right of it, as a cascade, so that the one below still shows.
+    QPoint at = over->frameGeometry().topLeft() + QPoint(X(450), Y(450));
+    if (screen_area.isValid()) {
+      at.setX(std::max(screen_area.left(), std::min(at.x(), screen_area.right() + 1 - frameGeometry().width())));
+      at.setY(std::max(screen_area.top(), std::min(at.y(), screen_area.bottom() + 1 - frameGeometry().height())));
+    }
+    move(at);
+    return;
+  }
+  const QRect area = over ? over->frameGeometry() : screen_area;
   if (area.isValid()) move(area.center() - rect().center());
+}
+
+void FormWindow::StackRows(std::initializer_list<std::initializer_list<QWidget*>> rows) {
+  struct Row {
+    std::vector<QWidget*> members;
+    int top = 0, bottom = 0;
+  };
+  std::vector<Row> shown;
+  for (const auto& r : rows) {
+    Row row;
+    for (QWidget* w : r) {
+      if (!w || w->isHidden()) continue;
+      row.top = row.members.empty() ? w->y() : std::min(row.top, w->y());
+      row.bottom = row.members.empty() ? w->y() + w->height() : std::max(row.bottom, w->y() + w->height());
+      row.members.push_back(w);
+    }
+    if (!row.members.empty()) shown.push_back(std::move(row));
+  }
+  std::stable_sort(shown.begin(), shown.end(), [](const Row& a, const Row& b) { return a.top < b.top; });
+  int floor = 0;
+  for (Row& row : shown) {
+    const int down = std::max(0, floor - row.top);
+    if (down > 0)
+      for (QWidget* w : row.members) w->move(w->x(), w->y() + down);
+    floor = std::max(floor, row.bottom + down);
+  }
 }
 
 void FormWindow::Act(const std::function<void()>& handler) {
@@ -204,6 +241,8 @@ void ValueBoxWidget::Show(const ValueBox& box) {
     edit->setPlaceholderText(kind_ == 2 ? "YYYY/MM/DD" : "");
     edit->setValidator(nullptr);
     if (kind_ == 4) {
+      // Group separators pass the keystroke check; the builder refuses a
+      // value holding one with its input error, as any other non-number.
       auto* v = new QDoubleValidator(edit);
       v->setLocale(QLocale::c());
       edit->setValidator(v);
@@ -355,17 +394,21 @@ void ShowToolbar(QToolBar* toolbar, const std::string (&captions)[2]) {
 
 // --- lines and grids ------------------------------------------------------------------
 
-QWidget* NewLine(QWidget* parent, const char* name) {
+QWidget* NewLine(QWidget* parent, const char* name, bool light) {
   auto* f = new QFrame(parent);
   f->setObjectName(name);
   f->setFrameShape(QFrame::HLine);
-  f->setFrameShadow(QFrame::Sunken);
+  f->setFrameShadow(QFrame::Plain);
+  f->setLineWidth(1);
+  QPalette p = f->palette();
+  p.setColor(QPalette::WindowText, p.color(light ? QPalette::Light : QPalette::Dark));
+  f->setPalette(p);
   f->lower();  // under the hint line that it runs beside
   return f;
 }
 
 void PlaceLine(FormWindow& w, QWidget* line, int x1, int x2, int y) {
-  line->setGeometry(w.X(x1), w.Y(y), w.X(x2 - x1), 2);
+  line->setGeometry(w.X(x1), w.Y(y), w.X(x2 - x1), 1);
 }
 
 void PlaceTip(FormWindow& w, QLabel* tip, int width, QWidget* right[2], int x1, int x2, int y1, int y2) {
@@ -373,8 +416,8 @@ void PlaceTip(FormWindow& w, QLabel* tip, int width, QWidget* right[2], int x1, 
   tip->resize(std::max(w.X(width), text_end - tip->x()), tip->height());
   const int from = std::max(w.X(x1), text_end);
   const int to = std::max(w.X(x2), from);
-  right[0]->setGeometry(from, w.Y(y1), to - from, 2);
-  right[1]->setGeometry(from, w.Y(y2), to - from, 2);
+  right[0]->setGeometry(from, w.Y(y1), to - from, 1);
+  right[1]->setGeometry(from, w.Y(y2), to - from, 1);
 }
 
 QTableView* NewGridView(QWidget* parent, GridModel* model) {

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QStyle>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -53,11 +54,16 @@ class FormWindow : public QDialog {
   int X(int twips) const;  // horizontal twips in pixels
   int Y(int twips) const;  // vertical twips in pixels
   void Place(QWidget* w, int left, int top, int width, int height);
-  // The client area as designed, centred on the screen (or over the
-  // dialog it opens from) when `centre`.
+  // The client area as designed, when `centre` centred on the screen (or
+  // over the window it opens from); a dialog opened from one of these
+  // dialogs stands offset from it, as a cascade.
   void Size(int width, int height, bool centre);
   // Every named child of `spots` that the window has, at its place.
   void PlaceAll(std::span<const Spot> spots);
+  // Rows of controls, each kept at its place unless it would overlap a row
+  // above it: then the row moves down, as a whole, just below that one.
+  // Hidden controls take no room; rows are taken in the order of their tops.
+  void StackRows(std::initializer_list<std::initializer_list<QWidget*>> rows);
 
   // Runs a handler of the model between taking the user's input and
   // showing the model again. Nothing leaves it: a failure the model's own
@@ -172,7 +178,9 @@ void PlaceLine(FormWindow& w, QWidget* line, int x1, int x2, int y);
 // its right placed from x1 to x2 at y1 and y2 (twips), but never under
 // the text: they start after it.
 void PlaceTip(FormWindow& w, QLabel* tip, int width, QWidget* right[2], int x1, int x2, int y1, int y2);
-QWidget* NewLine(QWidget* parent, const char* name);
+// A separator line one pixel high, in the style's light or dark shade: a
+// light line drawn one step below a dark one reads as one etched line.
+QWidget* NewLine(QWidget* parent, const char* name, bool light);
 // A result grid's view: no fixed column, fixed row heights (so that many
 // rows cost nothing until painted), the model's selection mode.
 QTableView* NewGridView(QWidget* parent, GridModel* model);

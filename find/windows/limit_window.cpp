@@ -18,7 +18,8 @@ class LimitWindow : public FormWindow {
     tip_ = new QLabel(this);
     tip_->setObjectName("lblTip");
     tip_->setAutoFillBackground(true);
-    for (int i = 0; i < 4; ++i) lines_[i] = NewLine(this, ("Line" + std::to_string(i + 1)).c_str());
+    // Line1 and Line3 run one step below Line2 and Line4.
+    for (int i = 0; i < 4; ++i) lines_[i] = NewLine(this, ("Line" + std::to_string(i + 1)).c_str(), i % 2 == 0);
     grid_ = NewGridView(this, &model_);
     Size(9870, 6150, false);  // placed where the window system puts new windows
     Place(tip_, 540, 90, 3990, 255);

@@ -12,12 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "business_db.h"
@@ -87,6 +89,19 @@ void DoubleClick(QWidget& d, int row, int col) {
   const QRect r = g->visualRect(g->model()->index(row, col));
   QTest::mousePress(g->viewport(), Qt::LeftButton, {}, r.center());
   QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// The pairs of a dialog's shown controls that overlap, by object name.
+std::vector<std::string> Overlaps(QWidget& d) {
+  std::vector<QWidget*> shown;
+  for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible()) shown.push_back(w);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j)
+      if (shown[i]->geometry().intersects(shown[j]->geometry()))
+        out.push_back(shown[i]->objectName().toStdString() + "/" + shown[j]->objectName().toStdString());
+  return out;
 }
 
 std::vector<std::string> Texts(const Variant& v) {
@@ -225,6 +240,95 @@ TEST_P(Windows, NestedLookupWritesThePickBack) {
   EXPECT_EQ(value, "P4");
   EXPECT_NE(nested_parent, nullptr);
   EXPECT_EQ(Texts(f->Get("FindResult")), (std::vector<std::string>{"P4", "bolt", "Screws", "3"}));
+}
+
+// No two shown controls overlap: in both layouts of the find dialog, in the
+// nested lookup's one-line layout (where the designed hint stands over
+// the headings) and in the filter dialog. The nested dialog stands down
+// and to the right of the dialog it opens from, inside the screen.
+TEST_P(Windows, NothingOverlapsAndANestedDialogCascades) {
+  std::map<std::string, std::vector<std::string>> overlaps;
+  for (int16_t lines : {2, 1}) {
+    Watchdog dog;
+    ObjectPtr f = Find(lines);
+    f->Let("InitFindValue", Variant("EXECUTE"));
+    OnDialog([&](QWidget& d) {
+      overlaps["find, lines " + std::to_string(lines)] = Overlaps(d);
+      EXPECT_EQ(Child<QWidget>(d, "Label1")->isVisible(), true);
+      Press(d, "Button2");
+    });
+    f->Call("Show", {});
+  }
+  QRect outer_at, nested_at, screen;
+  {
+    Watchdog dog;
+    ObjectPtr f = Find();
+    Args lookup{Variant("Part"), Variant("Select PARTNO, PARTNM From PARTS")};
+    f->Call("AddListFieldFindSQL", lookup);
+    OnDialog([&](QWidget& d) {
+      outer_at = d.frameGeometry();
+      screen = d.screen()->availableGeometry();
+      OnDialog([&](QWidget& n) {
+        nested_at = n.frameGeometry();
+        overlaps["nested lookup"] = Overlaps(n);
+        // The hint stands above line 1's headings, which stand above its lists.
+        EXPECT_LE(Child<QWidget>(n, "lblTip")->geometry().bottom(), Child<QWidget>(n, "Label1")->y());
+        EXPECT_LE(Child<QWidget>(n, "Label1")->geometry().bottom(), Child<QWidget>(n, "cboField1")->y());
+        QTest::keyClick(&n, Qt::Key_Escape);
+      });
+      Child<QToolButton>(d, "txtValue1Button")->click();
+      Press(d, "Button2");
+    });
+    f->Call("Show", {});
+  }
+  {
+    Watchdog dog;
+    ObjectPtr f = Filter();
+    OnDialog([&](QWidget& d) {
+      overlaps["filter"] = Overlaps(d);
+      Press(d, "Button2");
+    });
+    f->Call("Show", {});
+  }
+  ASSERT_EQ(overlaps.size(), 4u);
+  for (const auto& [dialog, pairs] : overlaps) EXPECT_EQ(pairs, std::vector<std::string>{}) << dialog;
+  EXPECT_GT(nested_at.left(), outer_at.left());
+  EXPECT_GT(nested_at.top(), outer_at.top());
+  EXPECT_TRUE(screen.contains(nested_at)) << nested_at.x() << "," << nested_at.y();
+}
+
+// A double click on the grid before any search picks nothing; a number
+// typed with a group separator is refused with the input error of any
+// other non-number, and no search runs. The dialog stays open through both.
+TEST_P(Windows, NoPickBeforeASearchAndNoGroupSeparator) {
+  Watchdog dog;
+  ObjectPtr f = Find();
+  bool open_after_double_click = false, open_after_find = false;
+  int rows = -1;
+  QString status, typed;
+  OnDialog([&](QWidget& d) {
+    auto* g = Child<QTableView>(d, "HFGrid1");
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    open_after_double_click = d.isVisible();
+    Choose(d, "cboField1", "Tax");
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(Child<QComboBox>(d, "cboField1")->lineEdit(), &out);  // the type follows the field
+    auto* value = Child<QLineEdit>(d, "txtValue1Text");
+    QTest::keyClicks(value, "1,5");
+    typed = value->text();
+    Press(d, "Button1");
+    status = Child<QLabel>(d, "Panel1")->text();
+    rows = g->model()->rowCount();
+    open_after_find = d.isVisible();
+    QTest::keyClick(&d, Qt::Key_Escape);
+  });
+  f->Call("Show", {});
+  EXPECT_TRUE(open_after_double_click);
+  EXPECT_EQ(typed, "1,5");
+  EXPECT_EQ(status, "The value of Tax must be a number: 1,5");
+  EXPECT_EQ(rows, 0);
+  EXPECT_TRUE(open_after_find);
+  EXPECT_EQ(Texts(f->Get("FindResult")), (std::vector<std::string>{"", ""}));
 }
 
 // Enter in a field or operator list moves the focus on, as Tab does.
