@@ -12,8 +12,11 @@ f.AddListFieldName "Part", "PARTNO", "STR"
 f.AddListFieldName "Name", "PARTNM", "STR"
 f.AddListFieldName "Unit", "UNITNM", "STR"
 f.AddListFieldName "Type", "MTYPESN", "NUM"
-f.AddListFieldFindSQL "Unit", "Select UNITNM From UNITS"
+' The lookup key names its field and, after a comma, the column the lookup
+' searches: without the column the lookup would search the column of the
+' field registered first (PARTNO), which UNITS does not have.
+f.AddListFieldFindSQL "Unit,UNITNM", "Select UNITNM From UNITS"
 f.InitFindValue = "EXECUTE"
 f.Show
 Set r = f.FindResult
-Print "picked: [" & r(1) & "] " & r(2)
+Print "picked: [" & r.Item(1) & "] " & r.Item(2)
