@@ -3,6 +3,8 @@
 # virtual X server when xvfb-run is installed, else on the offscreen
 # platform (or on the platform QT_QPA_PLATFORM names).
 #   scripts/dialog-screens.sh [output folder]     (default: <build>/screens)
+# The pictures in docs/ are made by  scripts/dialog-screens.sh docs  (under
+# Xvfb), each dialog where the program puts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
