@@ -1,8 +1,9 @@
 // The dialogs' windows under the offscreen platform, driven as a user
 // drives them: lines filled, Find pressed, a row double-clicked, Esc, exit
 // and the close box, a heading click, a nested lookup, Enter between the
-// lists, the filter's OK and the limited choice. Each test has a watchdog
-// that closes any dialog left open and fails the test.
+// lists, the filter's OK and the limited choice; and the layouts, in which
+// no two shown controls overlap. Each test has a watchdog that closes any
+// dialog left open and fails the test.
 #include <gtest/gtest.h>
 
 #include <QAction>
