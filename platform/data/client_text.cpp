@@ -76,7 +76,7 @@ std::string LexicalFault(std::string_view text, std::vector<SqlToken>& tokens) {
   try {
     tokens = Tokenize(text);
   } catch (const RuntimeError&) {
-    return "a text literal, a quoted name or a [name] is not closed";
+    return "a text literal, a quoted name, a [name] or a /* comment is not closed";
   }
   for (size_t i = 0; i < tokens.size(); ++i) {
     const SqlToken& t = tokens[i];
@@ -98,6 +98,16 @@ std::string LexicalFault(std::string_view text, std::vector<SqlToken>& tokens) {
   return {};
 }
 
+// The name, in lower case and without its quotes, of the function that the
+// word at i calls (the word followed by '('), or empty.
+std::string CalledName(const std::vector<SqlToken>& t, size_t i) {
+  const SqlToken::Kind kind = t[i].kind;
+  if (kind != SqlToken::Word && kind != SqlToken::QuotedName && kind != SqlToken::BracketName) return {};
+  size_t n = NextSolid(t, i);
+  if (n == std::string::npos || !IsPunct(t[n], '(')) return {};
+  return vb::LCase(kind == SqlToken::Word ? t[i].text : t[i].text.substr(1, t[i].text.size() - 2));
+}
+
 // The name of a function that reaches past the rows it reads, when the
 // word at i is called as one (the name may be quoted or qualified):
 // set_config changes the session for every later statement (with
@@ -110,16 +120,32 @@ std::string LexicalFault(std::string_view text, std::vector<SqlToken>& tokens) {
 // condition's statement may run outside any transaction, so none of this
 // would be undone.
 bool IsReachingFunction(const std::vector<SqlToken>& t, size_t i, bool session_undone) {
-  const SqlToken::Kind kind = t[i].kind;
-  if (kind != SqlToken::Word && kind != SqlToken::QuotedName && kind != SqlToken::BracketName) return false;
-  size_t n = NextSolid(t, i);
-  if (n == std::string::npos || !IsPunct(t[n], '(')) return false;
-  std::string name = vb::LCase(kind == SqlToken::Word ? t[i].text : t[i].text.substr(1, t[i].text.size() - 2));
+  const std::string name = CalledName(t, i);
+  if (name.empty()) return false;
   if (name == "set_config") return !session_undone;
   return name == "setval" || name == "nextval" || name == "load_extension" || name.rfind("pg_", 0) == 0 ||
          name.rfind("lo_", 0) == 0 || name.rfind("dblink", 0) == 0 || name.rfind("query_to_xml", 0) == 0 ||
          name == "ts_stat" || name == "ts_rewrite";
 }
+
+// The name of a function that builds a value as large as a count asks
+// (repeat('x', 1000000000) is a gigabyte, on the server's heap or in this
+// process), when the word at i is called as one.
+bool IsLargeValueFunction(const std::vector<SqlToken>& t, size_t i) {
+  const std::string name = CalledName(t, i);
+  for (std::string_view f : {"repeat", "lpad", "rpad", "randomblob", "zeroblob", "replicate", "space"})
+    if (name == f) return true;
+  return false;
+}
+
+// The signs that join or prefix an operand: each counts towards the
+// operators of a condition; a run of them ("<=", "||") counts once.
+bool IsOperatorSign(const SqlToken& t) {
+  if (t.kind != SqlToken::Punct || t.text.size() != 1) return false;
+  return std::string_view("+-*/%|&<>=!~^").find(t.text[0]) != std::string_view::npos;
+}
+
+bool IsOperatorWord(const SqlToken& t) { return IsWord(t, "AND") || IsWord(t, "OR") || IsWord(t, "NOT"); }
 
 [[noreturn]] void RefuseCondition(const std::string& why) {
   Raise(kDbSyntax, "The condition must be a single search condition: " + why);
@@ -143,11 +169,17 @@ void CheckSearchCondition(std::string_view condition) {
   std::vector<SqlToken> t;
   if (std::string why = LexicalFault(condition, t); !why.empty()) RefuseCondition(why);
   int depth = 0;
+  int operators = 0;
   for (size_t i = 0; i < t.size(); ++i) {
     if (IsComment(t[i])) RefuseCondition("it holds a comment, which would cut off the rest of the statement");
     if (IsPunct(t[i], ';')) RefuseCondition("';' would end the statement");
+    if (IsOperatorWord(t[i]) || (IsOperatorSign(t[i]) && !(i > 0 && IsOperatorSign(t[i - 1])))) {
+      if (++operators > kMaxConditionOperators)
+        RefuseCondition("it joins more than " + std::to_string(kMaxConditionOperators) + " operators");
+    }
     if (IsPunct(t[i], '(')) {
-      ++depth;
+      if (++depth > kMaxConditionDepth)
+        RefuseCondition("its parentheses nest more than " + std::to_string(kMaxConditionDepth) + " deep");
     } else if (IsPunct(t[i], ')')) {
       if (depth == 0) RefuseCondition("a ')' closes a parenthesis that the condition did not open");
       --depth;
@@ -157,6 +189,8 @@ void CheckSearchCondition(std::string_view condition) {
       RefuseCondition("a FOR UPDATE or FOR SHARE clause would lock rows");
     } else if (IsReachingFunction(t, i, false)) {
       RefuseCondition("the function " + Shown(t[i].text) + " reaches past the rows it reads");
+    } else if (IsLargeValueFunction(t, i)) {
+      RefuseCondition("the function " + Shown(t[i].text) + " builds a value as large as its count asks");
     }
   }
   if (depth > 0) RefuseCondition("a '(' is not closed");
@@ -187,6 +221,8 @@ void CheckQueryText(std::string_view sql) {
     // The read-only transaction undoes a session setting, not a lock held
     // by the session or another session ended.
     else if (IsReachingFunction(t, i, true)) RefuseQuery("the function " + Shown(t[i].text) + " reaches past the rows it reads");
+    else if (IsLargeValueFunction(t, i))
+      RefuseQuery("the function " + Shown(t[i].text) + " builds a value as large as its count asks");
   }
 }
 
