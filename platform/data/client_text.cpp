@@ -138,14 +138,95 @@ bool IsLargeValueFunction(const std::vector<SqlToken>& t, size_t i) {
   return false;
 }
 
-// The signs that join or prefix an operand: each counts towards the
-// operators of a condition; a run of them ("<=", "||") counts once.
-bool IsOperatorSign(const SqlToken& t) {
-  if (t.kind != SqlToken::Punct || t.text.size() != 1) return false;
-  return std::string_view("+-*/%|&<>=!~^").find(t.text[0]) != std::string_view::npos;
-}
+[[noreturn]] void RefuseCondition(const std::string& why);
 
-bool IsOperatorWord(const SqlToken& t) { return IsWord(t, "AND") || IsWord(t, "OR") || IsWord(t, "NOT"); }
+// The size of a condition as an engine's parser meets it: how many
+// operators it joins, and how deep its operands nest, counting each
+// parenthesis and each prefix operator (NOT, a sign before an operand)
+// still waiting for its operand to end. Fed each solid token in order;
+// refuses the condition as soon as either passes its limit.
+class ConditionSize {
+ public:
+  void Take(const std::vector<SqlToken>& t, size_t i) {
+    const SqlToken& tok = t[i];
+    if (skip_) {
+      skip_ = false;
+      return;
+    }
+    if (IsPunct(tok, '(')) {
+      prefixes_.push_back(0);
+      Nest();
+      ended_ = false;
+    } else if (IsPunct(tok, ')')) {
+      EndOperand();
+      if (prefixes_.size() > 1) prefixes_.pop_back();
+      ended_ = true;
+    } else if (IsPunct(tok, ',')) {
+      EndOperand();
+      ended_ = false;
+    } else if (IsWord(tok, "AND") || IsWord(tok, "OR")) {
+      Count();
+      EndOperand();
+      ended_ = false;
+    } else if (IsWord(tok, "NOT")) {
+      Count();
+      if (!ended_) Prefix();
+      ended_ = false;
+    } else if (IsSign(tok)) {
+      // "<=", "<>", "||" and the like are one operator.
+      if (i + 1 < t.size() && IsSign(t[i + 1]) && IsPair(tok.text[0], t[i + 1].text[0])) skip_ = true;
+      Count();
+      if (!ended_ && !skip_ && std::string_view("-+~").find(tok.text[0]) != std::string_view::npos) Prefix();
+      else EndOperand();
+      ended_ = false;
+    } else {
+      // A value or a name ends an operand; a keyword (CASE, WHEN, IN, LIKE,
+      // SELECT ...) expects one.
+      ended_ = tok.kind != SqlToken::Word || !ExpectsOperand(tok);
+    }
+  }
+
+ private:
+  static bool IsSign(const SqlToken& t) {
+    return t.kind == SqlToken::Punct && t.text.size() == 1 &&
+           std::string_view("+-*/%|&<>=!~^").find(t.text[0]) != std::string_view::npos;
+  }
+  static bool IsPair(char a, char b) {
+    for (std::string_view p : {"<=", ">=", "<>", "!=", "==", "||", "<<", ">>"})
+      if (p[0] == a && p[1] == b) return true;
+    return false;
+  }
+  static bool ExpectsOperand(const SqlToken& t) {
+    for (std::string_view w : {"CASE", "WHEN", "THEN", "ELSE", "IS", "LIKE", "IN", "BETWEEN", "SELECT", "WHERE", "ON",
+                               "ESCAPE", "EXISTS", "DISTINCT", "ALL", "ANY", "SOME", "BY", "AS"})
+      if (vb::IEquals(t.text, w)) return true;
+    return false;
+  }
+  void Count() {
+    if (++operators_ > kMaxConditionOperators)
+      RefuseCondition("it joins more than " + std::to_string(kMaxConditionOperators) + " operators");
+  }
+  void Prefix() {
+    ++prefixes_.back();
+    ++open_prefixes_;
+    Nest();
+  }
+  void EndOperand() {
+    open_prefixes_ -= prefixes_.back();
+    prefixes_.back() = 0;
+  }
+  void Nest() {
+    if (static_cast<int>(prefixes_.size()) - 1 + open_prefixes_ > kMaxConditionDepth)
+      RefuseCondition("its parentheses and prefix operators nest more than " + std::to_string(kMaxConditionDepth) +
+                      " deep");
+  }
+
+  std::vector<int> prefixes_{0};  // per open parenthesis (and the whole), its prefix operators waiting
+  int open_prefixes_ = 0;
+  int operators_ = 0;
+  bool ended_ = false;  // the last token ended an operand
+  bool skip_ = false;   // the next token is the second sign of a pair
+};
 
 [[noreturn]] void RefuseCondition(const std::string& why) {
   Raise(kDbSyntax, "The condition must be a single search condition: " + why);
@@ -169,17 +250,13 @@ void CheckSearchCondition(std::string_view condition) {
   std::vector<SqlToken> t;
   if (std::string why = LexicalFault(condition, t); !why.empty()) RefuseCondition(why);
   int depth = 0;
-  int operators = 0;
+  ConditionSize size;
   for (size_t i = 0; i < t.size(); ++i) {
     if (IsComment(t[i])) RefuseCondition("it holds a comment, which would cut off the rest of the statement");
     if (IsPunct(t[i], ';')) RefuseCondition("';' would end the statement");
-    if (IsOperatorWord(t[i]) || (IsOperatorSign(t[i]) && !(i > 0 && IsOperatorSign(t[i - 1])))) {
-      if (++operators > kMaxConditionOperators)
-        RefuseCondition("it joins more than " + std::to_string(kMaxConditionOperators) + " operators");
-    }
+    if (t[i].kind != SqlToken::Blank) size.Take(t, i);
     if (IsPunct(t[i], '(')) {
-      if (++depth > kMaxConditionDepth)
-        RefuseCondition("its parentheses nest more than " + std::to_string(kMaxConditionDepth) + " deep");
+      ++depth;
     } else if (IsPunct(t[i], ')')) {
       if (depth == 0) RefuseCondition("a ')' closes a parenthesis that the condition did not open");
       --depth;

@@ -11,10 +11,13 @@
 namespace erp::data {
 
 // The size of a search condition that both engines read alike: SQLite's
-// parser gives up on a subquery nested about ten deep in a statement and on
-// an expression about a thousand operators long, where PostgreSQL goes on.
-constexpr int kMaxConditionOperators = 500;  // AND, OR, NOT and the signs (a run such as "<=" once)
-constexpr int kMaxConditionDepth = 8;        // parentheses, those of function calls included
+// parser gives up on a subquery nested about ten deep in a statement, on
+// about ninety NOTs in a row and on an expression about a thousand
+// operators long, where PostgreSQL goes on.
+constexpr int kMaxConditionOperators = 500;  // AND, OR, NOT and the signs ("<=" is one)
+// Parentheses (those of function calls and subqueries included) and the
+// prefix operators (NOT, a sign before an operand) open around an operand.
+constexpr int kMaxConditionDepth = 8;
 
 // A single search condition: no statement separator, no comment,
 // parentheses balanced, literals closed, and at parenthesis depth 0 none of
