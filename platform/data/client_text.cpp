@@ -133,7 +133,8 @@ bool IsReachingFunction(const std::vector<SqlToken>& t, size_t i, bool session_u
 // process), when the word at i is called as one.
 bool IsLargeValueFunction(const std::vector<SqlToken>& t, size_t i) {
   const std::string name = CalledName(t, i);
-  for (std::string_view f : {"repeat", "lpad", "rpad", "randomblob", "zeroblob", "replicate", "space"})
+  // printf and format pad to any width that their format text names.
+  for (std::string_view f : {"repeat", "lpad", "rpad", "randomblob", "zeroblob", "replicate", "space", "printf", "format"})
     if (name == f) return true;
   return false;
 }

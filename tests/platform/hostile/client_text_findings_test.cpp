@@ -124,6 +124,8 @@ TEST_P(ClientTextFindings, TextsThatBothEnginesMustRefuse) {
       {Condition, "EXISTS (SELECT 1 FROM PARTS WHERE length(pg_catalog.repeat('x', 1000000000)) > 0)", "repeat"},
       {Condition, "length(replicate('x', 1000000000)) > 0", "replicate"},
       {Condition, "length([space](1000000000)) > 0", "space"},
+      {Condition, "length(printf('%900000000d', 1)) > 0", "printf"},
+      {Condition, "length(Format('%900000000s', 1)) > 0", "Format"},
       {Query, "Select length(randomblob(900000000)) As N From PARTS", "randomblob"},
       {Query, "Select (Select length(repeat('x', 1000000000))) As N From PARTS", "repeat"},
       {Query, "Select lpad(PARTNM, 1000000000) As N From PARTS", "lpad"},

@@ -24,8 +24,9 @@ constexpr int kMaxConditionDepth = 8;
 // the words that would reshape the statement (SELECT, FROM, UNION, GROUP,
 // ORDER ...); within the size above, and calling no function that reaches
 // past its rows or builds a value as large as a count asks (repeat, lpad,
-// rpad, randomblob, zeroblob, replicate, space). Subqueries inside
-// parentheses, functions, #dates# and [names] pass; so does the empty text.
+// rpad, randomblob, zeroblob, replicate, space, and printf and format with
+// their widths). Subqueries inside parentheses, functions, #dates# and
+// [names] pass; so does the empty text.
 void CheckSearchCondition(std::string_view condition);
 
 // A plain column name: a letter or '_', then letters, digits and '_';
