@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../order_programs.h"
+#include "contract/row_filter.h"
 #include "contract/row_insert.h"
 #include "erp/data/client_text.h"
 #include "erp/vb.h"
@@ -53,7 +54,7 @@ Variant CCOHD::Read(const Variant& order, Variant& names, Variant& values, const
     }
     if (!filter.empty()) {
       // The user's row filter is stored text: only a search condition joins.
-      data::CheckSearchCondition(filter);
+      contract::CheckRowFilter(filter);
       sql += "' AND " + filter;
     } else {
       sql += "' ";

@@ -76,7 +76,7 @@ std::string LexicalFault(std::string_view text, std::vector<SqlToken>& tokens) {
   try {
     tokens = Tokenize(text);
   } catch (const RuntimeError&) {
-    return "a text literal, a quoted name or a [name] is not closed";
+    return "a text literal, a quoted name, a [name] or a /* comment is not closed";
   }
   for (size_t i = 0; i < tokens.size(); ++i) {
     const SqlToken& t = tokens[i];
@@ -98,6 +98,16 @@ std::string LexicalFault(std::string_view text, std::vector<SqlToken>& tokens) {
   return {};
 }
 
+// The name, in lower case and without its quotes, of the function that the
+// word at i calls (the word followed by '('), or empty.
+std::string CalledName(const std::vector<SqlToken>& t, size_t i) {
+  const SqlToken::Kind kind = t[i].kind;
+  if (kind != SqlToken::Word && kind != SqlToken::QuotedName && kind != SqlToken::BracketName) return {};
+  size_t n = NextSolid(t, i);
+  if (n == std::string::npos || !IsPunct(t[n], '(')) return {};
+  return vb::LCase(kind == SqlToken::Word ? t[i].text : t[i].text.substr(1, t[i].text.size() - 2));
+}
+
 // The name of a function that reaches past the rows it reads, when the
 // word at i is called as one (the name may be quoted or qualified):
 // set_config changes the session for every later statement (with
@@ -110,16 +120,114 @@ std::string LexicalFault(std::string_view text, std::vector<SqlToken>& tokens) {
 // condition's statement may run outside any transaction, so none of this
 // would be undone.
 bool IsReachingFunction(const std::vector<SqlToken>& t, size_t i, bool session_undone) {
-  const SqlToken::Kind kind = t[i].kind;
-  if (kind != SqlToken::Word && kind != SqlToken::QuotedName && kind != SqlToken::BracketName) return false;
-  size_t n = NextSolid(t, i);
-  if (n == std::string::npos || !IsPunct(t[n], '(')) return false;
-  std::string name = vb::LCase(kind == SqlToken::Word ? t[i].text : t[i].text.substr(1, t[i].text.size() - 2));
+  const std::string name = CalledName(t, i);
+  if (name.empty()) return false;
   if (name == "set_config") return !session_undone;
   return name == "setval" || name == "nextval" || name == "load_extension" || name.rfind("pg_", 0) == 0 ||
          name.rfind("lo_", 0) == 0 || name.rfind("dblink", 0) == 0 || name.rfind("query_to_xml", 0) == 0 ||
          name == "ts_stat" || name == "ts_rewrite";
 }
+
+// The name of a function that builds a value as large as a count asks
+// (repeat('x', 1000000000) is a gigabyte, on the server's heap or in this
+// process), when the word at i is called as one.
+bool IsLargeValueFunction(const std::vector<SqlToken>& t, size_t i) {
+  const std::string name = CalledName(t, i);
+  // printf and format pad to any width that their format text names.
+  for (std::string_view f : {"repeat", "lpad", "rpad", "randomblob", "zeroblob", "replicate", "space", "printf", "format"})
+    if (name == f) return true;
+  return false;
+}
+
+[[noreturn]] void RefuseCondition(const std::string& why);
+
+// The size of a condition as an engine's parser meets it: how many
+// operators it joins, and how deep its operands nest, counting each
+// parenthesis and each prefix operator (NOT, a sign before an operand)
+// still waiting for its operand to end. Fed each solid token in order;
+// refuses the condition as soon as either passes its limit.
+class ConditionSize {
+ public:
+  void Take(const std::vector<SqlToken>& t, size_t i) {
+    const SqlToken& tok = t[i];
+    if (skip_) {
+      skip_ = false;
+      return;
+    }
+    if (IsPunct(tok, '(')) {
+      prefixes_.push_back(0);
+      Nest();
+      ended_ = false;
+    } else if (IsPunct(tok, ')')) {
+      EndOperand();
+      if (prefixes_.size() > 1) prefixes_.pop_back();
+      ended_ = true;
+    } else if (IsPunct(tok, ',')) {
+      EndOperand();
+      ended_ = false;
+    } else if (IsWord(tok, "AND") || IsWord(tok, "OR")) {
+      Count();
+      EndOperand();
+      ended_ = false;
+    } else if (IsWord(tok, "NOT")) {
+      Count();
+      if (!ended_) Prefix();
+      ended_ = false;
+    } else if (IsSign(tok)) {
+      // "<=", "<>", "||" and the like are one operator.
+      if (i + 1 < t.size() && IsSign(t[i + 1]) && IsPair(tok.text[0], t[i + 1].text[0])) skip_ = true;
+      Count();
+      if (!ended_ && !skip_ && std::string_view("-+~").find(tok.text[0]) != std::string_view::npos) Prefix();
+      else EndOperand();
+      ended_ = false;
+    } else {
+      // A value or a name ends an operand; a keyword (CASE, WHEN, IN, LIKE,
+      // SELECT ...) expects one.
+      ended_ = tok.kind != SqlToken::Word || !ExpectsOperand(tok);
+    }
+  }
+
+ private:
+  static bool IsSign(const SqlToken& t) {
+    return t.kind == SqlToken::Punct && t.text.size() == 1 &&
+           std::string_view("+-*/%|&<>=!~^").find(t.text[0]) != std::string_view::npos;
+  }
+  static bool IsPair(char a, char b) {
+    for (std::string_view p : {"<=", ">=", "<>", "!=", "==", "||", "<<", ">>"})
+      if (p[0] == a && p[1] == b) return true;
+    return false;
+  }
+  static bool ExpectsOperand(const SqlToken& t) {
+    for (std::string_view w : {"CASE", "WHEN", "THEN", "ELSE", "IS", "LIKE", "IN", "BETWEEN", "SELECT", "WHERE", "ON",
+                               "ESCAPE", "EXISTS", "DISTINCT", "ALL", "ANY", "SOME", "BY", "AS"})
+      if (vb::IEquals(t.text, w)) return true;
+    return false;
+  }
+  void Count() {
+    if (++operators_ > kMaxConditionOperators)
+      RefuseCondition("it joins more than " + std::to_string(kMaxConditionOperators) + " operators");
+  }
+  void Prefix() {
+    ++prefixes_.back();
+    ++open_prefixes_;
+    Nest();
+  }
+  void EndOperand() {
+    open_prefixes_ -= prefixes_.back();
+    prefixes_.back() = 0;
+  }
+  void Nest() {
+    if (static_cast<int>(prefixes_.size()) - 1 + open_prefixes_ > kMaxConditionDepth)
+      RefuseCondition("its parentheses and prefix operators nest more than " + std::to_string(kMaxConditionDepth) +
+                      " deep");
+  }
+
+  std::vector<int> prefixes_{0};  // per open parenthesis (and the whole), its prefix operators waiting
+  int open_prefixes_ = 0;
+  int operators_ = 0;
+  bool ended_ = false;  // the last token ended an operand
+  bool skip_ = false;   // the next token is the second sign of a pair
+};
 
 [[noreturn]] void RefuseCondition(const std::string& why) {
   Raise(kDbSyntax, "The condition must be a single search condition: " + why);
@@ -143,9 +251,11 @@ void CheckSearchCondition(std::string_view condition) {
   std::vector<SqlToken> t;
   if (std::string why = LexicalFault(condition, t); !why.empty()) RefuseCondition(why);
   int depth = 0;
+  ConditionSize size;
   for (size_t i = 0; i < t.size(); ++i) {
     if (IsComment(t[i])) RefuseCondition("it holds a comment, which would cut off the rest of the statement");
     if (IsPunct(t[i], ';')) RefuseCondition("';' would end the statement");
+    if (t[i].kind != SqlToken::Blank) size.Take(t, i);
     if (IsPunct(t[i], '(')) {
       ++depth;
     } else if (IsPunct(t[i], ')')) {
@@ -157,6 +267,8 @@ void CheckSearchCondition(std::string_view condition) {
       RefuseCondition("a FOR UPDATE or FOR SHARE clause would lock rows");
     } else if (IsReachingFunction(t, i, false)) {
       RefuseCondition("the function " + Shown(t[i].text) + " reaches past the rows it reads");
+    } else if (IsLargeValueFunction(t, i)) {
+      RefuseCondition("the function " + Shown(t[i].text) + " builds a value as large as its count asks");
     }
   }
   if (depth > 0) RefuseCondition("a '(' is not closed");
@@ -187,6 +299,8 @@ void CheckQueryText(std::string_view sql) {
     // The read-only transaction undoes a session setting, not a lock held
     // by the session or another session ended.
     else if (IsReachingFunction(t, i, true)) RefuseQuery("the function " + Shown(t[i].text) + " reaches past the rows it reads");
+    else if (IsLargeValueFunction(t, i))
+      RefuseQuery("the function " + Shown(t[i].text) + " builds a value as large as its count asks");
   }
 }
 

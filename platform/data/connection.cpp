@@ -3,6 +3,7 @@
 #include "erp/data/connection.h"
 #include "erp/data/trace.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -18,7 +19,23 @@ namespace {
 struct ParsedString {
   ConnectionString cs;
   Backend* backend;
+  std::optional<int32_t> command_timeout;  // "Command Timeout=<seconds>"
 };
+
+// A client sets the time limit of the statements that business objects run
+// on their own connections through the connection string.
+std::optional<int32_t> CommandTimeoutOf(const ConnectionString& cs) {
+  auto text = cs.Get("command timeout");
+  if (!text) return std::nullopt;
+  int32_t seconds = 0;
+  bool digits = !text->empty() && text->size() <= 9;
+  for (char c : *text) {
+    if (c < '0' || c > '9') digits = false;
+    else seconds = seconds * 10 + (c - '0');
+  }
+  if (!digits) Raise(kDbOther, "Malformed connection string: Command Timeout must be a whole number of seconds");
+  return seconds;
+}
 
 const ParsedString& Parsed(std::string_view text) {
   struct Hash {
@@ -29,8 +46,9 @@ const ParsedString& Parsed(std::string_view text) {
   if (auto it = cache.find(text); it != cache.end()) return it->second;
   ConnectionString cs = ConnectionString::Parse(text);  // raises before anything is cached
   Backend* backend = &FindBackend(cs);
+  std::optional<int32_t> timeout = CommandTimeoutOf(cs);
   if (cache.size() >= 64) cache.clear();
-  return cache.emplace(std::string(text), ParsedString{std::move(cs), backend}).first->second;
+  return cache.emplace(std::string(text), ParsedString{std::move(cs), backend, timeout}).first->second;
 }
 
 [[noreturn]] void NoTransaction() { Raise(kDbNoTransaction, "No transaction is active."); }
@@ -50,6 +68,7 @@ void Connection::Open(std::string_view connection_string, std::string_view, std:
   const ParsedString& p = Parsed(connection_string);
   session_ = p.backend->Acquire(p.cs);
   backend_ = p.backend;
+  if (p.command_timeout) command_timeout_ = *p.command_timeout;
   text_ = std::string(connection_string);
   levels_.clear();
 }

@@ -3,7 +3,8 @@
 // operation costs a lookup and an operation on its own connection sees and
 // joins its caller's open transaction instead of waiting on SQLite's single
 // writer. Handles run in WAL mode with a busy timeout; statements are
-// prepared once per handle and kept.
+// prepared once per handle and kept, and each run stops at the command
+// timeout, as PostgreSQL's statement_timeout stops it there.
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -26,6 +27,7 @@ namespace erp::data {
 namespace {
 
 constexpr int kDefaultBusyMs = 30000;   // ADO's default command timeout, 30 s
+constexpr int kProgressSteps = 4000;     // engine instructions between looks at the clock
 constexpr size_t kStatementCacheSize = 512;
 constexpr size_t kSplitCacheSize = 4096;
 constexpr size_t kLongStatement = kMaxParameterizedText;  // longer texts are prepared for one run
@@ -118,6 +120,7 @@ class SqliteSession : public Session {
         }
       }
     } one_shot{p, &p == &one_shot_};
+    Deadline deadline(*this);
     sqlite3_stmt* st = p.stmt;
     ResultSet rs;
     const int n = static_cast<int>(p.columns.size());
@@ -134,6 +137,9 @@ class SqliteSession : public Session {
       } else {
         sqlite3_reset(st);
         if (depth() > 0 && sqlite3_get_autocommit(db_)) ForgetLevels();  // the engine rolled back
+        if ((rc & 0xff) == SQLITE_INTERRUPT && deadline.passed)
+          Raise(kDbOther, "The statement ran longer than the command timeout of " + std::to_string(timeout_s_) +
+                              " s and was stopped");
         RaiseSqlite(db_, rc, false);
       }
     }
@@ -159,6 +165,7 @@ class SqliteSession : public Session {
   void RollbackToSavepoint(const std::string& name) override { Exec("ROLLBACK TO SAVEPOINT " + name); }
 
   void SetCommandTimeout(int32_t seconds) override {
+    timeout_s_ = seconds < 0 ? 0 : seconds;
     int ms = seconds <= 0 ? 0x7fffffff : seconds * 1000;
     if (ms != busy_ms_) {
       sqlite3_busy_timeout(db_, ms);
@@ -171,6 +178,33 @@ class SqliteSession : public Session {
   int holders = 0;  // logical connections that hold the session now
 
  private:
+  // The time limit of one statement's run: from the first step, the
+  // engine asks every few thousand instructions whether the command
+  // timeout has passed, and stops the statement when it has. The handle
+  // serves every connection of the thread, so the limit is set for this
+  // run and taken off after it; 0 seconds sets none.
+  struct Deadline {
+    explicit Deadline(SqliteSession& s) : db(s.db_) {
+      if (s.timeout_s_ <= 0) return;
+      until = std::chrono::steady_clock::now() + std::chrono::seconds(s.timeout_s_);
+      sqlite3_progress_handler(db, kProgressSteps, &Deadline::Check, this);
+    }
+    ~Deadline() {
+      if (until != std::chrono::steady_clock::time_point{}) sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    static int Check(void* self) {
+      auto* d = static_cast<Deadline*>(self);
+      if (std::chrono::steady_clock::now() < d->until) return 0;
+      d->passed = true;
+      return 1;
+    }
+    sqlite3* db;
+    std::chrono::steady_clock::time_point until{};
+    bool passed = false;
+  };
+
   struct Prepared {
     sqlite3_stmt* stmt = nullptr;
     std::vector<ColumnInfo> columns;
@@ -303,6 +337,7 @@ class SqliteSession : public Session {
   int64_t schema_version_ = -1;
   std::chrono::steady_clock::time_point checked_ = std::chrono::steady_clock::now();
   int busy_ms_ = kDefaultBusyMs;
+  int32_t timeout_s_ = kDefaultBusyMs / 1000;  // the command timeout; 0: none
   std::unordered_map<std::string, Prepared> cache_;
   std::unordered_map<std::string, Split> splits_;  // by statement text; the bound texts live here
   Prepared one_shot_;

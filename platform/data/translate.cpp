@@ -171,7 +171,10 @@ std::vector<SqlToken> Tokenize(std::string_view sql) {
       size_t inner = sql.find("/*", i + 2);
       if (inner != std::string_view::npos && (e == std::string_view::npos || inner < e))
         SyntaxError("A comment inside a /* */ comment is not accepted in the statement");
-      i = e == std::string_view::npos ? n : e + 2;
+      // PostgreSQL refuses a comment left open and SQLite ends it with the
+      // text: refused here, so that both answer alike.
+      if (e == std::string_view::npos) SyntaxError("A /* comment is not closed in the statement");
+      i = e + 2;
       push(SqlToken::Blank, start);
     } else if (c == '\'' || c == '"') {
       ++i;

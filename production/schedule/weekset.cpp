@@ -61,7 +61,7 @@ Variant CPWEEKSET::ReadSet(const Variant& week_year, Variant& rs_get, bool top) 
   });
 }
 
-std::string CPWEEKSET::ValueText(const Variant& v, const std::string& database_kind) {
+std::string CPWEEKSET::ValueText(const Variant& v, const std::string& database_kind, bool date_column) {
   switch (v.type()) {
     case VarType::Integer:
     case VarType::Long:
@@ -74,20 +74,33 @@ std::string CPWEEKSET::ValueText(const Variant& v, const std::string& database_k
   if (v.IsNull()) return "Null";
   if (v.IsEmpty()) return "''";
   // A text of digits reads as a number first, so it stays a text.
-  if (!vb::IsNumeric(v) && vb::IsDate(v)) return contract::DateLiteral(v, database_kind);
+  if (date_column && !vb::IsNumeric(v) && vb::IsDate(v)) return contract::DateLiteral(v, database_kind);
   return vb::Quote(v.ToString());
 }
 
 namespace {
-// The client's columns, each checked as a plain column name.
-std::vector<std::string> ColumnNames(const Variant& names) {
-  std::vector<std::string> out;
+struct Column {
+  std::string name;
+  bool date = false;
+};
+
+constexpr const char* kTemplate = "Select top 1 * From PWEEKSET";
+
+bool IsDateType(int32_t type) { return type == data::adDate || type == 133 || type == 134 || type == 135; }
+
+// The client's columns, each checked as a plain column name and looked up
+// in the table's column template for its declared type: a text that reads
+// as a date is written as a date only into a date column, and a text
+// column keeps it exactly as given.
+std::vector<Column> Columns(const Variant& names, data::Recordset& columns) {
+  std::vector<Column> out;
   auto n = AsCollection(names);
   for (int32_t i = 1; i <= n->Count(); ++i) {
     const Variant& name = n->Item(Variant(i));
     std::string text = name.IsNull() ? std::string() : name.ToString();
     data::CheckColumnName(text);
-    out.push_back(std::move(text));
+    const bool date = IsDateType(columns.Field(text).Type());
+    out.push_back({std::move(text), date});
   }
   return out;
 }
@@ -102,13 +115,14 @@ Variant CPWEEKSET::UpdateRow(const Variant& week_year, const Variant& names, con
     Op op;
     RequireRight(op, d.program, contract::Right::Update, Fill(d.owner, key), d.owner_cursor);
     OpenIfClosed(op);
-    const auto columns = ColumnNames(names);
+    const auto columns = Columns(names, Query(op, kTemplate));
+    op.rs->Close();
     auto v = AsCollection(values);
     std::string sql = "Update PWEEKSET Set ";
     for (size_t i = 0; i < columns.size(); ++i) {
-      sql += columns[i];
+      sql += columns[i].name;
       const Variant& value = v->Item(Variant(static_cast<int32_t>(i + 1)));
-      sql += value.IsNull() ? "=Null" : "=" + ValueText(value, system_database);
+      sql += value.IsNull() ? "=Null" : "=" + ValueText(value, system_database, columns[i].date);
       sql += i + 1 < columns.size() ? "," : " ";
     }
     Execute(op, sql + Fill(" Where [WKYEAR]='{0}'", key));
@@ -134,12 +148,14 @@ Variant CPWEEKSET::InsertRow(const Variant& week_year, const Variant& names, con
       return kFailed;
     }
     rs.Close();
-    const auto columns = ColumnNames(names);
+    const auto columns = Columns(names, Query(op, kTemplate));
+    op.rs->Close();
     auto v = AsCollection(values);
     std::string cols, vals;
     for (size_t i = 0; i < columns.size(); ++i) {
-      cols += (i ? "," : "") + columns[i];
-      vals += (i ? "," : "") + ValueText(v->Item(Variant(static_cast<int32_t>(i + 1))), system_database);
+      cols += (i ? "," : "") + columns[i].name;
+      vals += (i ? "," : "") +
+              ValueText(v->Item(Variant(static_cast<int32_t>(i + 1))), system_database, columns[i].date);
     }
     Execute(op, "Insert Into PWEEKSET (" + cols + ") Values(" + vals + ")");
     op.cn->Close();
