@@ -71,7 +71,7 @@ TEST(ScriptLimits, NestingAndLongChains) {
     SCOPED_TRACE(c.name);
     auto [report, out] = RunText(c.script);
     EXPECT_EQ(report.substr(0, c.report.size()), c.report) << report.substr(0, 200);
-    if (c.report.empty()) EXPECT_EQ(report, "");
+    if (c.report.empty()) { EXPECT_EQ(report, ""); }
     EXPECT_EQ(out, c.out);
   }
 }
@@ -87,7 +87,7 @@ TEST(ScriptLimits, UnprintableBytesAreEscapedInMessages) {
   };
   for (const Case& c : cases) {
     auto [report, out] = RunText(c.script);
-    if (!c.report.empty()) EXPECT_EQ(report, c.report);
+    if (!c.report.empty()) { EXPECT_EQ(report, c.report); }
     for (unsigned char ch : report) EXPECT_TRUE(ch >= 0x20 && ch != 0x7f) << report;
   }
 }
