@@ -55,6 +55,12 @@ TEST(ScriptLimits, NestingAndLongChains) {
       {"nesting within the limit", "Print " + Repeat("(", 150) + "-1" + Repeat(")", 150), "", "-1\n"},
       {"50000 terms", "Print " + Sum("1", "+", 50000), "", "50000\n"},
       {"50000 texts", "Print Len(" + Sum("\"ab\"", " & ", 50000) + ")", "", "100000\n"},
+      // each '&' appends to one text: a million terms take as long as a
+      // million additions, not a copy of the text so far each
+      {"1000000 texts", "Print Len(" + Sum("\"ab\"", "&", 1000000) + ")", "", "2000000\n"},
+      {"texts among Null and other operators",
+       "Print Null & Null & \"a\" & 1 + 2 & Null, TypeName(Null & Null & Null), \"x\" & 1 = \"x1\" & \"\" And True", "",
+       "a3\tNull\tTrue\n"},
       {"50000 comparisons", "Print 1 > 2 Or " + Sum("1 < 2", " And ", 50000), "", "True\n"},
       {"long expression, then a syntax error", "x = " + Sum("1", "+", 50000) + " +",
        "line 1: error 1002: Syntax error: expected an expression", ""},
@@ -81,6 +87,7 @@ TEST(ScriptLimits, UnprintableBytesAreEscapedInMessages) {
     std::string script, report;
   } cases[] = {
       {"x = \x01", "line 1: error 1002: Syntax error: unexpected character '\\x01'"},
+      {std::string("Print 1\0\n", 9), "line 1: error 1002: Syntax error: unexpected character '\\x00'"},
       {"x = 1 \x1b[2J", "line 1: error 1002: Syntax error: unexpected character '\\x1B'"},
       {"Call CreateObject(\"a\xff\nb\")", ""},
       {"x = \"caf\xc3\xa9\" \x7f", "line 1: error 1002: Syntax error: unexpected character '\\x7F'"},
