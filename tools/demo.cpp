@@ -56,6 +56,10 @@ int DemoCommand(const std::vector<std::string>& args) {
     else return WrongUsage("demo");
   }
   std::string db = ConnectionString(db_option).value_or("");
+  if (db_option && db.empty()) {
+    std::cerr << "erp demo: --db names no database (an empty connection string)\n";
+    return 2;
+  }
   // What the first line calls the database: a connection string read from
   // standard input or the environment may hold a password, so it is not shown.
   std::string shown = db_option && *db_option != "-" ? db : db_option ? "the database named on standard input"

@@ -211,6 +211,8 @@ TEST_F(ErpCommand, DemoRemovesItsScratchFolderUnlessKept) {
   EXPECT_EQ(folders(), 1);
 
   EXPECT_EQ(Erp("demo --nope").status, 2);
+  EXPECT_EQ(Erp("demo --db -", "", env).status, 2);  // nothing on standard input: no fresh file instead
+  EXPECT_EQ(folders(), 1);
 }
 
 }  // namespace
