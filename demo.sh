@@ -8,7 +8,10 @@ scripts/install-packages.sh cmake ninja-build g++ pkg-config libsqlite3-dev libp
   libgmock-dev libbenchmark-dev libsodium-dev qt6-base-dev xvfb xauth fonts-wqy-microhei
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$build" erp >/dev/null
+# The first build compiles everything (7-8 minutes on a busy machine); ninja
+# shows its progress, later builds are quick.
+echo "building erp in $build"
+ninja -C "$build" erp
 if [ $# -gt 0 ]; then
   exec "$build"/bin/erp demo --db "Provider=SQLite;Data Source=$1;Create=True"
 fi

@@ -14,4 +14,7 @@ int InitCommand(const std::vector<std::string>& args);
 // erp demo            the main job on a fresh SQLite file
 int DemoCommand(const std::vector<std::string>& args);
 
+// Prints a command's usage on standard error and returns 2, for wrong usage.
+int WrongUsage(const std::string& command);
+
 }  // namespace erp::tools

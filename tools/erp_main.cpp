@@ -1,4 +1,5 @@
-// The `erp` command: dispatches to its subcommands by name.
+// The `erp` command: dispatches to its subcommands by name, and answers
+// --help, help and --version itself.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -6,42 +7,55 @@
 #include <vector>
 
 #include "commands.h"
+#include "usage.h"
 
 namespace {
 
 struct Subcommand {
   std::string_view name;
-  std::string_view usage;
   int (*run)(const std::vector<std::string>& args);
 };
 
 const Subcommand kSubcommands[] = {
-    {"run", "erp run FILE|-      run a script (from standard input with -)", erp::tools::RunCommand},
-    {"init", "erp init [options]  create the schema in a database", erp::tools::InitCommand},
-    {"demo", "erp demo [options]  run the main job on a fresh SQLite file", erp::tools::DemoCommand},
+    {"run", erp::tools::RunCommand},
+    {"init", erp::tools::InitCommand},
+    {"demo", erp::tools::DemoCommand},
 };
 
-int Usage() {
-  std::cerr << "usage:\n";
-  for (const Subcommand& c : kSubcommands) std::cerr << "  " << c.usage << '\n';
-  return 2;
-}
+bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
+  if (argc < 2) {
+    std::cerr << erp::tools::UsageText();
+    return 2;
+  }
   std::string_view name = argv[1];
+  std::vector<std::string> args(argv + 2, argv + argc);
+  if (IsHelp(name) || name == "help") {
+    std::cout << erp::tools::UsageText(args.empty() ? std::string_view() : std::string_view(args[0]));
+    return 0;
+  }
+  if (name == "--version") {
+    std::cout << "erp " << ERP_VERSION << '\n';
+    return 0;
+  }
   for (const Subcommand& c : kSubcommands) {
     if (c.name != name) continue;
+    for (const std::string& a : args)
+      if (IsHelp(a)) {
+        std::cout << erp::tools::UsageText(name);
+        return 0;
+      }
     try {
-      return c.run(std::vector<std::string>(argv + 2, argv + argc));
+      return c.run(args);
     } catch (const std::exception& e) {
       std::cout.flush();
       std::cerr << "erp " << name << ": " << e.what() << '\n';
       return 1;
     }
   }
-  std::cerr << "erp: unknown command '" << name << "'\n";
-  return Usage();
+  std::cerr << "erp: unknown command '" << name << "'\n" << erp::tools::UsageText();
+  return 2;
 }

@@ -10,10 +10,7 @@
 namespace erp::tools {
 
 int RunCommand(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::cerr << "usage: erp run FILE|-\n";
-    return 2;
-  }
+  if (args.size() != 1) return WrongUsage("run");
   std::stringstream text;
   if (args[0] == "-") {
     text << std::cin.rdbuf();

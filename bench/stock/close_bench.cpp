@@ -74,7 +74,7 @@ void Month(erp::data::Connection& cn, const Shape& s, int year, int month, int& 
     const int kind = j % 10;  // 0-5 receipts, 6-8 issues, 9 transfers
     const char* type = kind < 6 ? "STK010POREV" : kind < 9 ? "STK020MISS" : "STK024MRPL";
     const int dept = j % 5 + 1, to = (j + 1) % 5 + 1;
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "%04d/%02d/%02d", year, month, 1 + j % 28);
     heads.Add(no + ",'" + type + "','" + date + "','D" + std::to_string(dept) + "','" +
               (kind == 9 ? "D" + std::to_string(to) : std::string("S1")) + "',1,'gen'");

@@ -81,7 +81,12 @@ bool LoadDeliverable(std::string_view deliverable) {
     if (!r.loaded.insert(Lower(deliverable)).second) return false;
     folders = r.paths;
   }
-  folders.push_back(PlatformFolder());
+  // Beside the platform library (the build tree), then in its erp folder
+  // (the installed tree, which keeps the deliverables out of the library
+  // folder itself).
+  const std::string platform = PlatformFolder();
+  folders.push_back(platform);
+  if (!platform.empty()) folders.push_back((std::filesystem::path(platform) / "erp").string());
   std::string file = "lib" + std::string(deliverable) + ".so";
   void* handle = nullptr;
   for (auto& f : folders) {

@@ -290,7 +290,7 @@ TEST_P(FindDialog, CaptionsPerLanguageAndLayout) {
     StdFind& form = *f->form();
     EXPECT_EQ(form.title, l.title) << l.language;
     EXPECT_EQ(form.labels[0], l.field) << l.language;
-    if (l.tip) EXPECT_EQ(form.tip, l.tip);
+    if (l.tip) { EXPECT_EQ(form.tip, l.tip); }
     EXPECT_EQ(form.back_color, 12633033);
     Runner run([&](StdFind& fm) {
       EXPECT_FALSE(fm.panel.value[1].visible);
@@ -413,8 +413,8 @@ TEST_P(FindDialog, LookupThroughTheNestedDialog) {
       EXPECT_FALSE(form.unloaded);
     });
     f->Show();
-    if (!c.log.empty()) EXPECT_EQ(RecordingFind::Log(), c.log);
-    if (std::string(c.field) == "Tax") EXPECT_TRUE(RecordingFind::Log().empty());
+    if (!c.log.empty()) { EXPECT_EQ(RecordingFind::Log(), c.log); }
+    if (std::string(c.field) == "Tax") { EXPECT_TRUE(RecordingFind::Log().empty()); }
   }
   // A hidden lookup button raises no event.
   RecordingFind::Log().clear();

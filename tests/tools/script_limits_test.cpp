@@ -55,6 +55,12 @@ TEST(ScriptLimits, NestingAndLongChains) {
       {"nesting within the limit", "Print " + Repeat("(", 150) + "-1" + Repeat(")", 150), "", "-1\n"},
       {"50000 terms", "Print " + Sum("1", "+", 50000), "", "50000\n"},
       {"50000 texts", "Print Len(" + Sum("\"ab\"", " & ", 50000) + ")", "", "100000\n"},
+      // each '&' appends to one text: a million terms take as long as a
+      // million additions, not a copy of the text so far each
+      {"1000000 texts", "Print Len(" + Sum("\"ab\"", "&", 1000000) + ")", "", "2000000\n"},
+      {"texts among Null and other operators",
+       "Print Null & Null & \"a\" & 1 + 2 & Null, TypeName(Null & Null & Null), \"x\" & 1 = \"x1\" & \"\" And True", "",
+       "a3\tNull\tTrue\n"},
       {"50000 comparisons", "Print 1 > 2 Or " + Sum("1 < 2", " And ", 50000), "", "True\n"},
       {"long expression, then a syntax error", "x = " + Sum("1", "+", 50000) + " +",
        "line 1: error 1002: Syntax error: expected an expression", ""},
@@ -71,7 +77,7 @@ TEST(ScriptLimits, NestingAndLongChains) {
     SCOPED_TRACE(c.name);
     auto [report, out] = RunText(c.script);
     EXPECT_EQ(report.substr(0, c.report.size()), c.report) << report.substr(0, 200);
-    if (c.report.empty()) EXPECT_EQ(report, "");
+    if (c.report.empty()) { EXPECT_EQ(report, ""); }
     EXPECT_EQ(out, c.out);
   }
 }
@@ -81,13 +87,14 @@ TEST(ScriptLimits, UnprintableBytesAreEscapedInMessages) {
     std::string script, report;
   } cases[] = {
       {"x = \x01", "line 1: error 1002: Syntax error: unexpected character '\\x01'"},
+      {std::string("Print 1\0\n", 9), "line 1: error 1002: Syntax error: unexpected character '\\x00'"},
       {"x = 1 \x1b[2J", "line 1: error 1002: Syntax error: unexpected character '\\x1B'"},
       {"Call CreateObject(\"a\xff\nb\")", ""},
       {"x = \"caf\xc3\xa9\" \x7f", "line 1: error 1002: Syntax error: unexpected character '\\x7F'"},
   };
   for (const Case& c : cases) {
     auto [report, out] = RunText(c.script);
-    if (!c.report.empty()) EXPECT_EQ(report, c.report);
+    if (!c.report.empty()) { EXPECT_EQ(report, c.report); }
     for (unsigned char ch : report) EXPECT_TRUE(ch >= 0x20 && ch != 0x7f) << report;
   }
 }

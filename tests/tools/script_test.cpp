@@ -339,6 +339,113 @@ TEST(Script, PrintsRecordsetsOfTheDataLayer) {
   EXPECT_EQ(o.failure->number, kAdoNotFound);
 }
 
+// Nothing, Set of Nothing, Is, and the default members of a Collection
+// (Item), with the errors VB raises where an object is missing or required.
+TEST(Script, NothingIsAndDefaultMembers) {
+  const Case cases[] = {
+      {"a fetch that fails hands back Nothing, which Set takes",
+       "Set w = CreateObject(\"Test.Widget\")\n"
+       "Set r = w.Fetch(\"none\")\n"
+       "Print r Is Nothing, w.ErrNumber, TypeName(r), IsNull(r), IsEmpty(r)\n"
+       "Set r = w.Fetch(\"child\")\n"
+       "Print r Is Nothing, Not r Is Nothing, r Is w.Child, r Is w, TypeName(r)\n"
+       "Set r = Nothing\n"
+       "Print r Is Nothing, Nothing Is Nothing, TypeName(Nothing)\n"
+       "Set w.Name = Nothing\n"
+       "Print TypeName(w.Name)\n",
+       "True\t1E+07\tNothing\tFalse\tFalse\nFalse\tTrue\tTrue\tFalse\tWidget\nTrue\tTrue\tNothing\nNothing\n"},
+      {"Is compares references, not default values",
+       "Set a = New Collection\n"
+       "Set b = New Collection\n"
+       "Set c = a\n"
+       "Print a Is b, a Is c, 1 = 1 And a Is c\n",
+       "False\tTrue\tTrue\n"},
+      {"a collection's default member is Item",
+       "Set c = New Collection\n"
+       "c.Add \"one\", \"k1\"\n"
+       "c.Add 2\n"
+       "Set c2 = New Collection\n"
+       "c2.Add c\n"
+       "Print c(1), c(\"K1\"), c(2) + 1, c2(1).Count, c2(1).Item(2)\n",
+       "one\tone\t3\t2\t2\n"},
+      {"default members through member chains and by-reference arguments",
+       "Set c = New Collection\n"
+       "Set w = CreateObject(\"Test.Widget\")\n"
+       "w.Name = \"w\"\n"
+       "c.Add w\n"
+       "Print c(1).Name, c(1).Child.Name\n"
+       "i = 1\n"
+       "x = c(i)\n"
+       "Print x, i\n",
+       "w\tw.child\nw\t1\n"},
+  };
+  for (const Case& c : cases) ExpectRuns(c);
+  struct Row {
+    const char* script;
+    int line;
+    int32_t number;
+  };
+  const Row rows[] = {
+      {"Set r = Nothing\nr.Name = 1\n", 2, kErrObjectNotSet},
+      {"Set r = Nothing\nPrint r.Name\n", 2, kErrObjectNotSet},
+      {"Set r = Nothing\nx = r\n", 2, kErrObjectNotSet},
+      {"Set r = Nothing\nPrint r(1)\n", 2, kErrObjectNotSet},
+      {"x = Nothing\n", 1, kErrObjectNotSet},
+      {"Print 1 Is Nothing\n", 1, kErrObjectRequired},
+      {"Print Nothing Is never\n", 1, kErrObjectRequired},
+      {"Set r = 5\n", 1, kErrObjectRequired},
+      {"Set c = New Collection\nPrint c(1)\n", 2, kErrSubscript},
+      {"Set c = New Collection\nc.Add 1\nPrint c(\"nokey\")\n", 3, kErrInvalidCall},
+      {"Set w = CreateObject(\"Test.Widget\")\nPrint w(1)\n", 2, kErrNoMember},
+      {"x = 5\nPrint x(1)\n", 2, kErrTypeMismatch},
+      {"Nothing = 1\n", 1, script::kErrSyntax},
+      {"Set Nothing = New Collection\n", 1, script::kErrSyntax},
+      {"Print Is\n", 1, script::kErrSyntax},
+      {"Print 1 Is\n", 1, script::kErrSyntax},
+  };
+  for (const Row& r : rows) {
+    Outcome o = RunScript(r.script);
+    ASSERT_TRUE(o.failure) << r.script;
+    EXPECT_EQ(o.failure->line, r.line) << r.script;
+    EXPECT_EQ(o.failure->number, r.number) << r.script << script::Describe(*o.failure);
+  }
+}
+
+// A Recordset's default member is Fields and a Field's is Value, so that
+// rs("PARTNO") reads as rs.Fields("PARTNO").Value does, on a real SQLite file.
+TEST(Script, RecordsetDefaultMembers) {
+  auto dir = std::filesystem::temp_directory_path() / ("erp_script_dm_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  // Six lines that open a recordset of two rows on a new file, then the rest.
+  auto on_new_file = [&dir](const std::string& name, const std::string& rest) {
+    return "Set cn = CreateObject(\"ErpData.Connection\")\n"
+           "cn.Open \"Provider=SQLite;Data Source=" + (dir / name).string() + ";Create=True\"\n"
+           "cn.Execute \"CREATE TABLE PART (PARTNO varchar(20), QTY int, NOTE varchar(20))\"\n"
+           "cn.Execute \"INSERT INTO PART VALUES ('A1', 3, NULL)\"\n"
+           "cn.Execute \"INSERT INTO PART VALUES ('B2', 5, 'n')\"\n"
+           "Set rs = cn.Execute(\"Select * From PART Order By PARTNO\")\n" + rest;
+  };
+  std::string script = on_new_file("a.db",
+      "Print rs(\"PARTNO\"), rs(\"qty\") + 1, rs(1), IsNull(rs(\"NOTE\")), TypeName(rs(\"PARTNO\"))\n"
+      "p = rs(\"PARTNO\")\n"
+      "Set f = rs(\"PARTNO\")\n"
+      "Set flds = rs.Fields\n"
+      "rs.MoveNext\n"
+      "Print p, f, flds(\"NOTE\"), flds(0) & \"/\" & rs(\"NOTE\"), TypeName(p)\n"
+      "Print f(1)\n");
+  Outcome o = RunScript(script);
+  Outcome missing = RunScript(on_new_file("b.db", "Print rs(\"NOPE\")\n"));
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(o.out, "A1\t4\t3\tTrue\tField\nA1\tB2\tn\tB2/n\tString\n");
+  ASSERT_TRUE(o.failure);
+  EXPECT_EQ(o.failure->line, 13);
+  EXPECT_EQ(o.failure->number, kErrWrongArgs);
+  ASSERT_TRUE(missing.failure);
+  EXPECT_EQ(missing.failure->line, 7);
+  EXPECT_EQ(missing.failure->number, kAdoNotFound);
+}
+
 TEST(Script, VariablesOutliveOneRun) {
   std::ostringstream out;
   Interpreter interpreter(out);

@@ -1,8 +1,9 @@
 // A late-bound test class for driving the script host: settings, a
 // read-only error pair, a Read in the shape of the business objects'
 // (a key and two collections filled by the call), by-reference arguments,
-// an object-valued property for member chains, a property with an argument,
-// a default value, and a member that raises.
+// an object-valued property for member chains, a fetch that fails with
+// Nothing, a property with an argument, a default value, and a member that
+// raises.
 #pragma once
 
 #include "erp/collection.h"
@@ -64,6 +65,14 @@ class Widget : public Dispatchable<Widget> {
         w.child->name = Variant(w.name.ToString() + ".child");
       }
       return Variant(w.child);
+    });
+    // The child for the key "child", else Nothing and message 10000003, as
+    // the business operations that return an object fail.
+    b.method("Fetch", [](Widget& w, Args& a) {
+      w.err_number = 0;
+      if (a[0].ToString() == "child") return w.Get("Child");
+      w.err_number = 10000003;
+      return Variant(ObjectPtr());
     });
     b.get("Tag", [](Widget& w, Args& a) { return w.tags.Item(a[0]); });
     b.method("AddTag", [](Widget& w, Args& a) {

@@ -21,7 +21,7 @@ enum class ExprKind {
   Binary,    // operand op right
 };
 
-enum class Op { Neg, Plus, Not, Add, Sub, Mul, Div, Concat, Eq, Ne, Lt, Gt, Le, Ge, And, Or };
+enum class Op { Neg, Plus, Not, Add, Sub, Mul, Div, Concat, Eq, Ne, Lt, Gt, Le, Ge, Is, And, Or };
 
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;

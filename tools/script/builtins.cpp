@@ -11,9 +11,10 @@ namespace erp::script {
 namespace {
 
 // IsNull and IsEmpty look at an object's default value; an object without
-// one is neither.
+// one, or Nothing, is neither.
 bool TestPlain(const Variant& v, bool (Variant::*test)() const) {
   if (!v.IsObject()) return (v.*test)();
+  if (!std::get<ObjectPtr>(v.raw())) return false;
   try {
     return (Plain(v).*test)();
   } catch (const RuntimeError& e) {

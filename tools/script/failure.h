@@ -21,14 +21,17 @@ struct Failure {
 // "line N: error <number>: <text>", as the command prints it.
 std::string Describe(const Failure& f);
 
-// Thrown by the lexer and the parser.
+// Thrown by the lexer and the parser. The message is kept whole: what()
+// would end it at a NUL byte the script holds.
 class SyntaxError : public std::runtime_error {
  public:
-  SyntaxError(int line, const std::string& what) : std::runtime_error(what), line_(line) {}
+  SyntaxError(int line, const std::string& what) : std::runtime_error(what), line_(line), text_(what) {}
   int line() const { return line_; }
+  const std::string& text() const { return text_; }
 
  private:
   int line_;
+  std::string text_;
 };
 
 }  // namespace erp::script

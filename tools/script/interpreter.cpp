@@ -8,6 +8,7 @@
 #include "erp/error.h"
 #include "erp/vb.h"
 #include "script/builtins.h"
+#include "script/defaults.h"
 #include "script/parser.h"
 #include "script/render.h"
 
@@ -24,6 +25,16 @@ ObjectPtr ObjectOf(const Variant& v) {
   return v.ToObject();  // raises 91 for Nothing
 }
 
+// The object a value holds, Nothing included (null); 424 for any other value.
+const ObjectPtr& ReferenceOf(const Variant& v) {
+  if (!v.IsObject()) Raise(kErrObjectRequired);
+  return std::get<ObjectPtr>(v.raw());
+}
+
+// The text a value adds to a '&' chain (Null adds nothing), as vb::Concat
+// takes it.
+std::string ConcatText(const Variant& v) { return vb::Concat(Variant(std::string()), v).ToString(); }
+
 Variant Apply(Op op, const Variant& a, const Variant& b) {
   switch (op) {
     case Op::Add: return vb::Add(a, b);
@@ -39,6 +50,7 @@ Variant Apply(Op op, const Variant& a, const Variant& b) {
     case Op::Ge: return vb::Compare(a, b, vb::Cmp::Ge);
     case Op::And: return vb::And(a, b);
     case Op::Or: return vb::Or(a, b);
+    case Op::Is: return Variant(ReferenceOf(a) == ReferenceOf(b));
     default: Raise(kErrInternal, "Unknown operator");
   }
 }
@@ -50,7 +62,7 @@ std::optional<Failure> Interpreter::Run(std::string_view source) {
   try {
     program = Parse(source);
   } catch (const SyntaxError& e) {
-    return Failure{e.line(), kErrSyntax, e.what()};
+    return Failure{e.line(), kErrSyntax, e.text()};
   }
   for (const Stmt& s : program) {
     try {
@@ -80,7 +92,7 @@ void Interpreter::Execute(const Stmt& s) {
     }
     case StmtKind::Set: {
       Variant v = Eval(*s.value);
-      ObjectOf(v);
+      ReferenceOf(v);  // any object, Nothing too
       Assign(*s.target, std::move(v), CallKind::Set);
       return;
     }
@@ -138,12 +150,28 @@ Variant Interpreter::Eval(const Expr& e) {
       std::vector<const Expr*> chain;
       const Expr* x = &e;
       for (; x->kind == ExprKind::Binary; x = x->operand.get()) chain.push_back(x);
+      // A run of '&' builds its text in one buffer: each step appends its
+      // right operand instead of copying the whole text so far. The left
+      // operand stays a Variant until a text is needed, so Null & Null is Null.
       Variant a = Eval(*x);
+      std::optional<std::string> text;
       for (size_t i = chain.size(); i-- > 0;) {
         Variant b = Eval(*chain[i]->right);
+        if (chain[i]->op == Op::Concat) {
+          if (!text) {
+            if (a.IsNull() && b.IsNull()) continue;
+            text = ConcatText(a);
+          }
+          *text += ConcatText(b);
+          continue;
+        }
+        if (text) {
+          a = Variant(std::move(*text));
+          text.reset();
+        }
         a = Apply(chain[i]->op, a, b);
       }
-      return a;
+      return text ? Variant(std::move(*text)) : a;
     }
   }
   Raise(kErrInternal, "Unknown expression");
@@ -184,9 +212,14 @@ Variant Interpreter::CallFunction(const Expr& e) {
   if (!f) {
     auto it = vars_.find(Lower(e.name));
     if (it == vars_.end()) Raise(kErrNoFunction, "Sub or Function not defined: " + e.name);
-    // A variable with an argument list: objects here have no default member
-    // that takes arguments, and other values are no arrays.
-    Raise(it->second.IsObject() ? kErrNoMember : kErrTypeMismatch);
+    // An object with an argument list calls its default member (c(1) is
+    // c.Item(1)); other values are no arrays.
+    if (!it->second.IsObject()) Raise(kErrTypeMismatch);
+    ObjectPtr o = ObjectOf(it->second);
+    Args args = EvalArgs(e.args);
+    Variant result = CallDefault(*o, args);
+    WriteBack(e.args, args);
+    return result;
   }
   if (e.args.size() != f->arity) Raise(kErrWrongArgs);
   std::vector<Variant> values;

@@ -1,5 +1,5 @@
 // The script parser: recursive descent over one line per statement, with
-// VB's operator precedence (* / over + - over & over comparisons over Not
+// VB's operator precedence (* / over + - over & over comparisons and Is over Not
 // over And over Or). Nesting (parentheses, argument lists, signs, Not) is
 // limited, so that no input runs the parser out of stack; chains of
 // operators and members are built by loops, not by recursion.
@@ -14,7 +14,7 @@ namespace {
 
 bool IsReserved(const std::string& lower) {
   static const char* const kWords[] = {"set", "call", "print", "rem", "new", "not", "and",
-                                       "or", "true", "false", "null", "empty"};
+                                       "or", "is", "true", "false", "null", "empty", "nothing"};
   for (const char* w : kWords)
     if (lower == w) return true;
   return false;
@@ -254,9 +254,13 @@ class Parser {
     if (t.kind != Tok::Word) Fail("expected an expression");
     std::string kw = Lower(t.text);
     int line = t.line;
-    if (kw == "true" || kw == "false" || kw == "null" || kw == "empty") {
+    if (kw == "true" || kw == "false" || kw == "null" || kw == "empty" || kw == "nothing") {
       ExprPtr e = Make(ExprKind::Literal, line);
-      e->value = kw == "true" ? Variant(true) : kw == "false" ? Variant(false) : kw == "null" ? Variant::Null() : Variant();
+      e->value = kw == "true"    ? Variant(true)
+                 : kw == "false" ? Variant(false)
+                 : kw == "null"  ? Variant::Null()
+                 : kw == "empty" ? Variant()
+                                 : Variant(ObjectPtr());
       ++p_;
       return e;
     }
@@ -329,9 +333,12 @@ class Parser {
       const std::pair<const char*, Op>* found = nullptr;
       for (auto& o : kOps)
         if (AtOp(o.first)) found = &o;
-      if (!found) return l;
+      Op op;
+      if (found) op = found->second;
+      else if (AtKeyword("is")) op = Op::Is;
+      else return l;
       ++p_;
-      l = Binary(found->second, std::move(l), ParseConcat());
+      l = Binary(op, std::move(l), ParseConcat());
     }
   }
 

@@ -30,7 +30,8 @@ bool IsRegistered(std::string_view progid);
 ObjectPtr CreateObject(std::string_view progid);
 
 // Folders searched for deliverable libraries, before the folder of the
-// platform library itself and the loader's own search path.
+// platform library itself, its erp folder (an installed tree) and the
+// loader's own search path.
 void AddLibraryPath(std::string folder);
 // Loads a deliverable by name once and registers its classes; false when
 // the library cannot be found or loaded, or was tried before.

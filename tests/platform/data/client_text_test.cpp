@@ -190,7 +190,7 @@ TEST_P(ClientTextTest, ColumnNames) {
     SCOPED_TRACE(n.name);
     if (n.ok) {
       EXPECT_NO_THROW(CheckColumnName(n.name));
-      if (n.name[0] != '_') EXPECT_NO_THROW(cn->Execute("Select " + std::string(n.name) + " From PARTS Where 1=0"));
+      if (n.name[0] != '_') { EXPECT_NO_THROW(cn->Execute("Select " + std::string(n.name) + " From PARTS Where 1=0")); }
     } else {
       test::ExpectError([&] { CheckColumnName(n.name); }, kDbSyntax,
                         "The column name '" + std::string(n.name) +

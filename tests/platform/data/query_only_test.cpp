@@ -124,8 +124,8 @@ TEST_P(QueryOnlyTest, TextsAcceptedOrRefusedAndNothingWritten) {
         EXPECT_GE(rows, 0) << why;
       } else if (expected == No) {
         EXPECT_EQ(rows, -1);
-        if (q.why) EXPECT_NE(why.find(q.why), std::string::npos) << why;
-        if (q.why) EXPECT_EQ(why.rfind("Only a query may be run here: ", 0), 0u) << why;
+        if (q.why) { EXPECT_NE(why.find(q.why), std::string::npos) << why; }
+        if (q.why) { EXPECT_EQ(why.rfind("Only a query may be run here: ", 0), 0u) << why; }
       }
       if (in_transaction) {
         // The transaction goes on, and may still write; its own write is

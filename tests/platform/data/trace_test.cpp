@@ -100,7 +100,7 @@ TEST_P(TraceTest, TraceFileHoldsOneLinePerStatementAndNoConnectionString) {
                             b + "\tfailed\tSelect * From NOSUCH\n" +
                             b + "\tfailed\tDelete From T\n" +
                             b + "\tok\tSelect A\\nFrom T\n");
-  if (cs.find(secret) != std::string::npos) EXPECT_EQ(text.str().find(secret), std::string::npos);
+  if (cs.find(secret) != std::string::npos) { EXPECT_EQ(text.str().find(secret), std::string::npos); }
   EXPECT_EQ(text.str().find(cs), std::string::npos);
 }
 

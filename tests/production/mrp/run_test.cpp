@@ -25,7 +25,7 @@ TEST_P(MrpRun, BadInput) {
     auto o = Mrp(c.from, c.to);
     EXPECT_FALSE(Calc(o));
     EXPECT_EQ(Err(o), c.err);
-    if (c.err == -1) EXPECT_EQ(Desc(o), "Init date is not valid!");
+    if (c.err == -1) { EXPECT_EQ(Desc(o), "Init date is not valid!"); }
     EXPECT_FALSE(Check(o, "A"));
     EXPECT_EQ(Err(o), c.err);
   }

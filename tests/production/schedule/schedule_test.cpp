@@ -300,9 +300,10 @@ TEST_P(Schedule, IsmoIsKeptEqualOnTheOrdersLines) {
     EXPECT_EQ(Count("MPSDT", "MONO='M2' AND ISMO=0"), 1);
     EXPECT_EQ(Count("MPSDT", "MOQTY=9"), c.result == 100 ? 1 : 0);
     EXPECT_EQ(RanLike(rec.texts(), "UPDATE MPSDT SET ISMO="), c.rest != 0);
-    if (c.rest)
+    if (c.rest) {
       EXPECT_TRUE(Ran(rec.texts(), "UPDATE MPSDT SET ISMO=" + std::to_string(c.rest) +
                                        " WHERE MPSDT.MONO='M1' AND MPSDT.CONO='O1'"));
+    }
     // Insert of a new line propagates its flag the same way.
     Sql("Update MPSDT Set ISMO=0");
     rec.clear();
@@ -312,9 +313,10 @@ TEST_P(Schedule, IsmoIsKeptEqualOnTheOrdersLines) {
     EXPECT_EQ(Err(o), c.err);
     EXPECT_EQ(Count("MPSDT", "MONO='M1'"), c.result == 100 ? 3 : 2);
     EXPECT_EQ(Count("MPSDT", "MONO='M1' AND ISMO=" + std::to_string(c.rest)), c.result == 100 ? 3 - (c.own != c.rest) : 2);
-    if (c.rest)
+    if (c.rest) {
       EXPECT_TRUE(Ran(rec.texts(), "UPDATE MPSDT SET ISMO=" + std::to_string(c.rest) +
                                        " WHERE MPSDT.MONO='M1' AND CONO='O1'"));
+    }
   }
 }
 

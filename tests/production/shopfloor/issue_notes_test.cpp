@@ -74,7 +74,7 @@ TEST_P(IssueNotes, DateKeyByKindAndValue) {
       rec.clear();
       EXPECT_EQ(Do(o, "Insert", WithFields(Keys(c.day), {}, {})), 0);
       EXPECT_EQ(Err(o), c.literal ? 10000002 : 13);
-      if (!c.literal) EXPECT_TRUE(rec.texts().empty()) << rec.texts().front();
+      if (!c.literal) { EXPECT_TRUE(rec.texts().empty()) << rec.texts().front(); }
       rec.clear();
       EXPECT_EQ(Do(o, "Delete", Keys(c.day)), c.literal ? 100 : 0);
       const auto texts = rec.texts();

@@ -213,7 +213,7 @@ TEST_P(Prices, HeaderKeyRewrite) {
     EXPECT_EQ(Err(o), c.err);
     EXPECT_EQ(a.values[0].ToString(), c.key_after);
     EXPECT_EQ(Count("SORPRICEHD", "EDITDT Is Not Null"), c.edited ? 1 : 0);
-    if (c.edited) EXPECT_EQ(Count("SORPRICEHD", std::string("EDITDT Is Not Null And SUBCNO='") + c.edited + "'"), 1);
+    if (c.edited) { EXPECT_EQ(Count("SORPRICEHD", std::string("EDITDT Is Not Null And SUBCNO='") + c.edited + "'"), 1); }
   }
   if (true) {
     // Status words: exact, and only the right they select.
@@ -240,7 +240,7 @@ TEST_P(Prices, HeaderInsertNeedsASubcontractorsDepartment) {
            Variant(Values({Variant(c.key), Variant("P1")}))};
     EXPECT_EQ(o->Call("Insert", a).ToSingle(), c.result);
     EXPECT_EQ(Err(o), c.err);
-    if (c.err == 20000006) EXPECT_EQ(Desc(o), "Void Subc_No.");
+    if (c.err == 20000006) { EXPECT_EQ(Desc(o), "Void Subc_No."); }
   }
   EXPECT_EQ(Count("SORPRICEHD"), 1);
   // A step price needs no header.

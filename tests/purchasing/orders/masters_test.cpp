@@ -116,7 +116,7 @@ TEST_P(Masters, RightsAndOwnerRule) {
       SCOPED_TRACE(c.key);
       EXPECT_EQ(Write(owner, "Update", c.key, Names({"EDITBY"}), Values({Variant("u3")})), c.result);
       EXPECT_EQ(Err(owner), c.err);
-      if (std::string(c.key) != "NONE") EXPECT_EQ(EditBy(m, c.key).IsNull(), c.result == 0);
+      if (std::string(c.key) != "NONE") { EXPECT_EQ(EditBy(m, c.key).IsNull(), c.result == 0); }
     }
     for (auto& c : cases) {
       SCOPED_TRACE(std::string("Delete ") + c.key);

@@ -195,7 +195,7 @@ TEST_P(PoDetail, BadInputWritesNothing) {
     EXPECT_EQ(c.call(), 0);
     if (c.err) EXPECT_EQ(Err(o), c.err);
     else EXPECT_NE(Err(o), 0);
-    if (c.text) EXPECT_EQ(Desc(o), c.text);
+    if (c.text) { EXPECT_EQ(Desc(o), c.text); }
     EXPECT_EQ(Lines("O'1"), "1:L1 2:L2 3:L3 4:L4 5:L5 6:L6");
   }
   auto nobody = Make("Ardune.CPODETAIL", "u2");

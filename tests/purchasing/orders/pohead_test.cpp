@@ -87,7 +87,7 @@ TEST_P(PoHead, SupplierCheckOfUpdate) {
       EXPECT_TRUE(Column("PO1", "CURRENCYNM").IsNull());  // nothing written
     }
     if (c.supplier_after) EXPECT_EQ(Column("PO1", "SUPPLIERNO").ToString(), c.supplier_after);
-    else if (c.err == 0) EXPECT_TRUE(Column("PO1", "SUPPLIERNO").IsNull());
+    else if (c.err == 0) { EXPECT_TRUE(Column("PO1", "SUPPLIERNO").IsNull()); }
   }
 }
 

@@ -192,7 +192,7 @@ TEST_P(CloseTest, RunsThatEndBeforeWriting) {
     if (c.drop_departments) Sql("Delete From DEPARTS");
     EXPECT_EQ(Close(c.date, c.user).ToDouble(), 0);
     EXPECT_EQ(Err(last_), c.err);
-    if (c.desc) EXPECT_EQ(Desc(last_), c.desc);
+    if (c.desc) { EXPECT_EQ(Desc(last_), c.desc); }
     EXPECT_EQ(Everything(), before);
   }
   auto o = MakeStock("CStockClose");

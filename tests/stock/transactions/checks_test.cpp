@@ -208,7 +208,7 @@ TEST_P(ChecksTest, IssuedOrReturnedByOtherTransactions) {
     data::StatementRecorder rec;
     EXPECT_EQ(o->Call("IssuedOrRtnQty", a).ToDouble(), c.qty);
     EXPECT_EQ(rec.texts().size(), c.queries);
-    if (c.kind && std::string(c.kind) == "X") EXPECT_TRUE(rec.texts().empty());
+    if (c.kind && std::string(c.kind) == "X") { EXPECT_TRUE(rec.texts().empty()); }
   }
   {
     // The two statements of the net quantity, as written.

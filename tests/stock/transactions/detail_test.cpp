@@ -230,7 +230,7 @@ TEST_P(DetailTest, ReceivedCheckWithAndWithoutSupplier) {
                                       Variant(int16_t(c.check))});
     EXPECT_EQ(r.ToDouble(), c.result);
     EXPECT_EQ(Err(o), c.err);
-    if (c.err) EXPECT_EQ(Desc(o), "Never received the part of the supplier!");
+    if (c.err) { EXPECT_EQ(Desc(o), "Never received the part of the supplier!"); }
     EXPECT_EQ(Count("STKTRANDT"), before + (c.result == 100 ? 1 : 0));
   }
 }

@@ -42,7 +42,7 @@ TEST_P(HeadTest, ReadAddsTheNoteOfAShipmentOnly) {
       continue;
     }
     EXPECT_EQ(n->Item(Variant(n->Count())).ToString() == "FEEDBACK", c.feedback);
-    if (c.feedback) EXPECT_EQ(v->Item(Variant(v->Count())).ToString(), c.last);
+    if (c.feedback) { EXPECT_EQ(v->Item(Variant(v->Count())).ToString(), c.last); }
   }
 }
 
@@ -185,7 +185,7 @@ TEST_P(HeadTest, ValidCloseDtReadsTheDateAsADate) {
       data::StatementRecorder rec;
       EXPECT_TRUE(o->Call("ValidCloseDT", {c.date}).IsEmpty());
       EXPECT_EQ(Err(o), c.err);
-      if (c.err) EXPECT_EQ(Desc(o), "The date has  been closed,the date must add!");
+      if (c.err) { EXPECT_EQ(Desc(o), "The date has  been closed,the date must add!"); }
       for (const auto& s : rec.texts()) EXPECT_EQ(s.find("Or '1'"), std::string::npos) << s;
     }
   }
