@@ -1,11 +1,11 @@
 // The order header's operations.
 #include "cohd.h"
 
-#include <map>
 #include <set>
 #include <vector>
 
 #include "../order_programs.h"
+#include "contract/key.h"
 #include "contract/row_filter.h"
 #include "contract/row_insert.h"
 #include "erp/data/client_text.h"
@@ -172,14 +172,16 @@ Variant CCOHD::ImportFromCO(const Variant& production_order, const Variant& cust
         // One new line per part of the customer order that the production
         // order lacks: its quantity the part's ordered and sample
         // quantities together, its SN and customer part number those of the
-        // part's first line.
+        // part's first line. Lines are of one part when the database finds
+        // their numbers equal (letter case aside); the new line spells the
+        // part as its PARTS row does, or, without one, as the first line.
         struct PartRow {
           int32_t sn;
           Variant partno, cpartno;
           double qty = 0;
         };
         std::vector<PartRow> parts;
-        std::map<std::string, size_t> index;
+        contract::KeyMap<size_t> index;
         auto& rs = Query(op, contract::Fill("SELECT SN,PARTNO,CPARTNO,COQTY,TEMPLETQTY FROM CODETAIL WHERE CONO='{0}' "
                                             "AND PARTNO NOT IN(SELECT PARTNO FROM CODETAIL WHERE CONO='{1}' AND "
                                             "PARTNO IS NOT NULL) ORDER BY SN",
@@ -198,6 +200,19 @@ Variant CCOHD::ImportFromCO(const Variant& production_order, const Variant& cust
         if (parts.empty()) {
           op.cn->Close();
           return Variant(true);
+        }
+        // A part with a PARTS row takes that row's spelling.
+        std::string listed;
+        for (const auto& p : parts)
+          if (!p.partno.IsNull()) listed += (listed.empty() ? "" : ",") + vb::Quote(p.partno.ToString());
+        if (!listed.empty()) {
+          auto& masters = Query(op, "SELECT PARTNO FROM PARTS WHERE PARTNO IN (" + listed + ")");
+          for (; !masters.EOF(); masters.MoveNext()) {
+            const Variant& master = masters.Field("PARTNO").Value();
+            auto found = index.find(Key(master));
+            if (found != index.end()) parts[found->second].partno = master;
+          }
+          masters.Close();
         }
         // A source SN that the production order already uses goes to the
         // end of its lines; every SN must fit the 16-bit line number.

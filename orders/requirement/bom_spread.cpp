@@ -7,7 +7,6 @@
 #include "bom_spread.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "erp/data/recordset.h"
 #include "erp/error.h"
@@ -44,7 +43,7 @@ double BomSpread::Amount(const SpreadLine& line, double qty) {
 
 void BomSpread::Load(const std::string& part) {
   std::vector<std::string> batch{part};
-  std::unordered_set<std::string> in_batch{part};
+  contract::KeySet in_batch{part};
   // With all levels, the components met so far are read along.
   while (batch.size() < kBatch && !pending_.empty()) {
     std::string next = std::move(pending_.back());
@@ -52,8 +51,8 @@ void BomSpread::Load(const std::string& part) {
     if (!NodeOf(next).loaded && in_batch.insert(next).second) batch.push_back(std::move(next));
   }
   std::string sql =
-      "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.CATEGORYNM,PARTS.UNITNM,PARTS.LEADTIME"
-      " From ASSMBOM INNER JOIN PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO ";
+      "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.CATEGORYNM,PARTS.UNITNM,PARTS.LEADTIME,"
+      "PARTS.PARTNO AS PARTSPARTNO From ASSMBOM INNER JOIN PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO ";
   if (batch.size() == 1) {
     sql += " Where ASSMBOM.ASSMNO=" + vb::Quote(part);
   } else {
@@ -65,22 +64,17 @@ void BomSpread::Load(const std::string& part) {
   auto rs = std::make_shared<data::Recordset>();
   rs->SetCursorLocation(data::adUseServer);
   rs->Open(sql, cn_, data::adOpenStatic, data::adLockReadOnly, -1);
-  // The database compares names ignoring case: a row belongs to every name
-  // of the batch that its assembly number matches so.
-  std::unordered_map<std::string, std::vector<std::string>> owners;
-  for (const auto& name : batch) owners[Lower(name)].push_back(name);
   if (!rs->EOF()) {
-    data::Field &assm = rs->Field("ASSMNO"), &comp = rs->Field("PARTNO"), &engqty = rs->Field("ENGQTY"),
+    data::Field &assm = rs->Field("ASSMNO"), &comp = rs->Field("PARTSPARTNO"), &engqty = rs->Field("ENGQTY"),
                 &wsrate = rs->Field("WSRATE"), &urate = rs->Field("URATE"), &partnm = rs->Field("PARTNM"),
                 &category = rs->Field("CATEGORYNM"), &color = rs->Field("COLORNM"), &unit = rs->Field("UNITNM"),
                 &lead = rs->Field("LEADTIME");
     for (; !rs->EOF(); rs->MoveNext()) {
-      SpreadLine line{Text(comp.Value()), engqty.Value(), wsrate.Value(), urate.Value(),
-                      Text(partnm.Value()),   Text(category.Value()), Text(color.Value()), Text(unit.Value()),
-                      lead.Value()};
-      auto found = owners.find(Lower(Text(assm.Value())));
-      if (found == owners.end()) continue;
-      for (const auto& name : found->second) NodeOf(name).lines.push_back(line);
+      const std::string owner = Text(assm.Value());
+      if (!in_batch.count(owner)) continue;
+      NodeOf(owner).lines.push_back(SpreadLine{Text(comp.Value()), engqty.Value(), wsrate.Value(), urate.Value(),
+                                               Text(partnm.Value()), Text(category.Value()), Text(color.Value()),
+                                               Text(unit.Value()), lead.Value()});
     }
   }
   rs->Close();

@@ -6,6 +6,11 @@
 // of each assembly once (many assemblies a query) and adds the amounts up
 // over the bills as a graph, so shared sub-assemblies cost one visit, not
 // one per path. A BOM that loops ends the spread with an error.
+//
+// Part numbers are matched as the database matches them, without regard to
+// letter case: an assembly's lines are those whose ASSMNO equals its number
+// so, and a part reached under two spellings is one need, named as its
+// PARTS row spells it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "contract/key.h"
 #include "erp/data/connection.h"
 #include "erp/variant.h"
 
@@ -26,7 +32,7 @@ enum SpreadError : int32_t {
 
 // One component line of an assembly with the component's part data.
 struct SpreadLine {
-  std::string component;
+  std::string component;  // as PARTS spells it
   Variant engqty, wsrate, urate;
   std::string partnm, categorynm, colornm, unitnm;  // a Null as the empty text
   Variant leadtime;                                 // PARTS.LEADTIME as stored
@@ -99,9 +105,9 @@ class BomSpread {
   void Propagate();
 
   std::shared_ptr<data::Connection> cn_;
-  std::unordered_map<std::string, Node> nodes_;
+  contract::KeyMap<Node> nodes_;
   std::vector<std::string> pending_;  // components met, lines not read yet
-  std::unordered_map<std::string, size_t> need_index_;
+  contract::KeyMap<size_t> need_index_;
   std::vector<PartNeed> needs_;
   // The quantity to pass down from an assembly, with the deepest level and
   // the longest lead time it arrives with.

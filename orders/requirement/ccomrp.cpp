@@ -3,9 +3,8 @@
 // unit, and the spread into a caller's recordset.
 #include "ccomrp.h"
 
-#include <unordered_map>
-
 #include "bom_spread.h"
+#include "contract/key.h"
 #include "contract/whole_number.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
@@ -25,9 +24,11 @@ bool Less(const Variant& row_value, double value) { return !row_value.IsNull() &
 
 // Writes the needs of a spread into a requirement recordset: a part's row
 // takes the deepest level, the added amount and the longest lead time; a
-// part without a row gets one. The recordset is left sorted by PARTNO.
+// part without a row gets one. A row is the part's whatever the letter case
+// of its number, so that the recordset keeps one row per part. The
+// recordset is left sorted by PARTNO.
 void Apply(data::Recordset& rs, const std::vector<PartNeed>& needs) {
-  std::unordered_map<std::string, size_t> index;
+  contract::KeyMap<size_t> index;
   for (size_t i = 0; i < needs.size(); ++i) index.emplace(needs[i].line->component, i);
   std::vector<char> done(needs.size(), 0);
   rs.SetSort("PARTNO");

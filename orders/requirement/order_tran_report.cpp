@@ -2,13 +2,12 @@
 // issues and returns of the production order made for a customer order,
 // each with the customer order's requirement of the part, a row for every
 // required part without such a line, and every row with the part's unit
-// cost for the order. Parts are matched through exact-case maps built once
-// per call; the receipts of the order are read once for all parts, and the
-// valuation dates once per call.
+// cost for the order. The receipts of the order are read once for all
+// parts, and the valuation dates once per call.
 #include <map>
-#include <unordered_map>
 
 #include "ccomrp.h"
+#include "contract/key.h"
 #include "contract/order_transactions.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
@@ -53,8 +52,9 @@ Variant CCOMRP::COTranDTRecs(const std::string& cono) {
         order->Close();
 
         // The production orders that serve the order, and the customer
-        // orders they serve: the report lists the lowest-numbered one when
-        // they serve this order alone.
+        // orders they serve: the report lists the lowest-numbered one (in
+        // the database's order of order numbers) when they serve this
+        // order alone.
         auto mos = ReadOnly(
             "SELECT DISTINCT COHD.CONO FROM CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO WHERE "
             "COHD.COPROP=1 AND CODETAIL.CPONO=" +
@@ -67,7 +67,7 @@ Variant CCOMRP::COTranDTRecs(const std::string& cono) {
           bool first = true;
           for (; !mos->EOF(); mos->MoveNext()) {
             const std::string no = Text(mos->Field("CONO").Value());
-            if (first || no < mo) mo = no;
+            if (first || contract::KeyCompare(no, mo) < 0) mo = no;
             terms += std::string(first ? "" : " OR ") + "  CODETAIL.CONO=" + vb::Quote(no);
             first = false;
           }
@@ -126,11 +126,11 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
   if (result.EOF() && result.BOF()) return;
   // The purchase receipts booked to the order, all parts at once, each
   // part's newest first. The database matches a part number ignoring case,
-  // so the sums are kept by the lower-case number.
+  // and so do the sums.
   struct Sum {
     double amount = 0, qty = 0;
   };
-  std::unordered_map<std::string, Sum> sums;
+  contract::KeyMap<Sum> sums;
   {
     auto rec = ReadOnly(
         "Select STKTRANDT.PARTNO,STKTRANHD.TRANDT,STKTRANDT.QTY,STKTRANDT.UPRICE,POHD.CURRENCYNM"
@@ -145,7 +145,7 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
     data::Field &part = rec->Field("PARTNO"), &trandt = rec->Field("TRANDT"), &qty = rec->Field("QTY"),
                 &uprice = rec->Field("UPRICE"), &currency = rec->Field("CURRENCYNM");
     for (; !rec->EOF(); rec->MoveNext()) {
-      Sum& s = sums[Lower(Text(part.Value()))];
+      Sum& s = sums[Text(part.Value())];
       const double q = qty.Value().ToDouble(), u = uprice.Value().ToDouble();
       if (!currency.Value().IsNull()) {
         const std::string name = currency.Value().ToString();
@@ -184,7 +184,7 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
   for (result.MoveFirst(); !result.EOF(); result.MoveNext()) {
     const std::string no = Text(part.Value());
     if (no != last_part) {
-      auto found = sums.find(Lower(no));
+      auto found = sums.find(no);
       if (found != sums.end() && found->second.amount > 0) {
         if (found->second.qty == 0) Raise(kErrDivByZero);
         cost = found->second.amount / found->second.qty;

@@ -5,15 +5,16 @@
 // empty template table (or Nothing on failure), and whose price reports
 // value parts at the average price of the order's price period. Within one
 // call, each unit's whole-piece test, each part's average price and each
-// currency rate is asked once (ReportCall).
+// currency rate is asked once (ReportCall): parts and units by their
+// number as the database compares it, letter case aside.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "contract/business_object.h"
+#include "contract/key.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
 
@@ -80,8 +81,8 @@ class ReportCall {
   ReportFrame& frame_;
   std::shared_ptr<data::Connection> cn_;
   std::string price_literal_, close_literal_;
-  std::unordered_map<std::string, double> prices_;
-  std::unordered_map<std::string, int32_t> units_;
+  contract::KeyMap<double> prices_;
+  contract::KeyMap<int32_t> units_;
   std::map<std::pair<std::string, double>, double> rates_;
 };
 

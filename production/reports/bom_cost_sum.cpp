@@ -2,8 +2,9 @@
 // direct components of its bill of material with the quantity the order
 // requires under that part, the issued quantity allocated over the
 // assemblies that share the component, and its average price; replacement
-// issues as rows of their own.
-#include <unordered_map>
+// issues as rows of their own. Parts are matched as the database matches
+// them, letter case aside; an ordered part and an issued group are spelled
+// as their PARTS rows are.
 #include <vector>
 
 #include "cmotrandt.h"
@@ -37,24 +38,28 @@ Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
     const Variant status_sn = order->Field("STATUSSN").Value(), status_dt = order->Field("STATUSDT").Value();
     order->Close();
 
-    auto lines = ReadOnly("SELECT PARTNO,SUM(COQTY+TEMPLETQTY) AS QTY FROM CODETAIL  WHERE CONO=" + no +
-                              " GROUP BY PARTNO ORDER BY PARTNO",
-                          cn);
+    auto lines = ReadOnly(
+        "SELECT CODETAIL.PARTNO,SUM(CODETAIL.COQTY+CODETAIL.TEMPLETQTY) AS QTY,MIN(PARTS.PARTNO) AS PARTSPARTNO FROM "
+        "CODETAIL LEFT JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO  WHERE CODETAIL.CONO=" +
+            no + " GROUP BY CODETAIL.PARTNO ORDER BY CODETAIL.PARTNO",
+        cn);
     if (lines->EOF()) {
       lines->Close();
       cn->Close();
       return Variant(ObjectPtr());
     }
     std::vector<std::pair<std::string, Variant>> ordered;
-    for (; !lines->EOF(); lines->MoveNext())
-      ordered.emplace_back(Text(lines->Field("PARTNO").Value()), lines->Field("QTY").Value());
+    for (; !lines->EOF(); lines->MoveNext()) {
+      const Variant& master = lines->Field("PARTSPARTNO").Value();
+      ordered.emplace_back(Text(master.IsNull() ? lines->Field("PARTNO").Value() : master), lines->Field("QTY").Value());
+    }
     lines->Close();
     ReportCall call(*this, cn);
     call.SetPricePeriodByStatus(status_sn, status_dt);
 
     auto g = ReadOnly(
         "Select STKTRANDT.REFERENCE,STKTRANDT.ASSMNO,STKTRANDT.REFPARTNO,STKTRANDT.PARTNO,PARTS.PARTNM,"
-        "PARTS.COLORNM,PARTS.UNITNM,SUM(-STKTRANDT.QTY) AS QTY From (STKTRANDT INNER JOIN STKTRANHD ON "
+        "PARTS.COLORNM,PARTS.UNITNM,SUM(-STKTRANDT.QTY) AS QTY,MIN(PARTS.PARTNO) AS PARTSPARTNO From (STKTRANDT INNER JOIN STKTRANHD ON "
         "STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO  WHERE "
         "STKTRANHD.STATUSSN=1 AND (STKTRANDT.REFERENCE=" +
             no +
@@ -64,7 +69,7 @@ Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
         cn);
     std::vector<Issued> groups;
     for (; !g->EOF(); g->MoveNext()) {
-      Issued i{g->Field("ASSMNO").Value(),  g->Field("REFPARTNO").Value(), g->Field("PARTNO").Value(),
+      Issued i{g->Field("ASSMNO").Value(),  g->Field("REFPARTNO").Value(), g->Field("PARTSPARTNO").Value(),
                g->Field("PARTNM").Value(),  g->Field("COLORNM").Value(),   g->Field("UNITNM").Value()};
       const Variant& q = g->Field("QTY").Value();
       i.qty = q.IsNull() ? 0 : q.ToDouble();
@@ -78,7 +83,7 @@ Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
     }
     // A search in the groups sorted by part lands on the first group of
     // the part in the query's order.
-    std::unordered_map<std::string, size_t> group_of;
+    contract::KeyMap<size_t> group_of;
     for (size_t i = 0; i < groups.size(); ++i) group_of.emplace(Text(groups[i].partno), i);
 
     auto req = Requirement(cono, def_bom, true);
@@ -86,7 +91,7 @@ Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
       cn->Close();
       return Variant(ObjectPtr());
     }
-    std::unordered_map<std::string, double> required;
+    contract::KeyMap<double> required;
     if (!(req->EOF() && req->BOF()))
       for (req->MoveFirst(); !req->EOF(); req->MoveNext()) {
         const Variant& m = req->Field("MRPQTY").Value();

@@ -4,11 +4,8 @@
 // rate) or else the average price up to the order's last change. The
 // order's lines, issued sums and receipts are each read once for all
 // parts; the database compares part numbers and order references ignoring
-// case, and so do the look-ups here.
-#include <map>
-#include <unordered_map>
-#include <unordered_set>
-
+// case, and so do the look-ups here. A part issued under two spellings is
+// one row, spelled as its PARTS row is.
 #include "cmotrandt.h"
 #include "erp/vb.h"
 
@@ -23,7 +20,8 @@ Variant CMOTranDT::FetchMOMateCostSum(const std::string& cono) {
         "UPRICE From PARTS INNER JOIN TEMPMRP ON PARTS.PARTNO=TEMPMRP.PARTNO2 WHERE PARTNO=''",
         cn);
     auto issued = ReadOnly(
-        "SELECT DISTINCT STKTRANDT.PARTNO,PARTS.PARTNM,PARTS.COLORNM,PARTS.UNITNM,PARTS.TAXRATE From (STKTRANDT INNER "
+        "SELECT DISTINCT STKTRANDT.PARTNO,PARTS.PARTNM,PARTS.COLORNM,PARTS.UNITNM,PARTS.TAXRATE,PARTS.PARTNO AS "
+        "PARTSPARTNO From (STKTRANDT INNER "
         "JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO WHERE "
         "STKTRANHD.STATUSSN=1 AND STKTRANDT.REFERENCE=" +
             no + " AND (STKTRANHD.TRANTYPE='STK020MISS' OR STKTRANHD.TRANTYPE='STK021RTN1') ORDER BY STKTRANDT.PARTNO",
@@ -37,11 +35,12 @@ Variant CMOTranDT::FetchMOMateCostSum(const std::string& cono) {
                 &r_colornm = result->Field("COLORNM"), &r_unitnm = result->Field("UNITNM"),
                 &r_reqqty = result->Field("REQQTY"), &r_issqty = result->Field("ISSQTY"),
                 &r_uprice = result->Field("UPRICE");
-    std::unordered_set<std::string> listed;
+    contract::KeySet listed;
     for (; !issued->EOF(); issued->MoveNext()) {
-      if (!listed.insert(Text(issued->Field("PARTNO").Value())).second) continue;
+      const Variant& master = issued->Field("PARTSPARTNO").Value();
+      if (!listed.insert(Text(master)).second) continue;
       result->AddNew();
-      r_part.SetValue(issued->Field("PARTNO").Value());
+      r_part.SetValue(master);
       r_partnm.SetValue(issued->Field("PARTNM").Value());
       r_colornm.SetValue(issued->Field("COLORNM").Value());
       r_unitnm.SetValue(issued->Field("UNITNM").Value());
@@ -54,13 +53,13 @@ Variant CMOTranDT::FetchMOMateCostSum(const std::string& cono) {
     // without one counts as no line, as an order without a line of the
     // part does.
     const std::string filler = "ALSJFLKAJSDFJASDFKAHSSAH";
-    std::unordered_map<std::string, std::string> reference;
+    contract::KeyMap<std::string> reference;
     {
       auto lines = ReadOnly("SELECT CODETAIL.SN,CODETAIL.PARTNO,CODETAIL.CPONO FROM CODETAIL WHERE CONO=" + no +
                                 " ORDER BY 1",
                             cn);
       for (; !lines->EOF(); lines->MoveNext()) {
-        const std::string key = Lower(Text(lines->Field("PARTNO").Value()));
+        const std::string key = Text(lines->Field("PARTNO").Value());
         const Variant& cpono = lines->Field("CPONO").Value();
         if (reference.count(key)) continue;
         reference.emplace(key, "(" + (cpono.IsNull() ? filler : cpono.ToString()) + ")");
@@ -68,7 +67,7 @@ Variant CMOTranDT::FetchMOMateCostSum(const std::string& cono) {
       lines->Close();
     }
     // Net issued quantities of approved and counted documents.
-    std::unordered_map<std::string, Variant> sums;
+    contract::KeyMap<Variant> sums;
     {
       auto s = ReadOnly(
           "Select STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT INNER JOIN STKTRANHD ON "
@@ -77,17 +76,17 @@ Variant CMOTranDT::FetchMOMateCostSum(const std::string& cono) {
               " AND (STKTRANHD.TRANTYPE='STK020MISS' OR STKTRANHD.TRANTYPE='STK021RTN1') AND STKTRANHD.STATUSSN>0 "
               "AND STKTRANHD.STATUSSN<3 GROUP BY STKTRANDT.PARTNO",
           cn);
-      for (; !s->EOF(); s->MoveNext()) sums[Lower(Text(s->Field("PARTNO").Value()))] = s->Field("QTY").Value();
+      for (; !s->EOF(); s->MoveNext()) sums[Text(s->Field("PARTNO").Value())] = s->Field("QTY").Value();
       s->Close();
     }
     // Receipts bought for the order, newest first per part.
     struct Bought {
       double amount = 0, qty = 0;
     };
-    std::unordered_map<std::string, Bought> bought;
+    contract::KeyMap<Bought> bought;
     {
       std::string refs;
-      std::unordered_set<std::string> seen;
+      contract::KeySet seen;
       for (const auto& [part, ref] : reference)
         if (seen.insert(ref).second) refs += "," + vb::Quote(ref);
       ReportCall rates(*this, cn);
@@ -99,13 +98,12 @@ Variant CMOTranDT::FetchMOMateCostSum(const std::string& cono) {
               ") AND STKTRANHD.TRANTYPE='STK010POREV' AND STKTRANDT.UPRICE>0) ORDER BY STKTRANDT.PARTNO,"
               "STKTRANHD.TRANDT DESC",
           cn);
-      const std::string order_key = Lower(cono);
       for (; !rec->EOF(); rec->MoveNext()) {
-        const std::string key = Lower(Text(rec->Field("PARTNO").Value()));
-        const std::string mono = Lower(Text(rec->Field("MONO").Value()));
+        const std::string key = Text(rec->Field("PARTNO").Value());
+        const std::string mono = Text(rec->Field("MONO").Value());
         auto ref = reference.find(key);
-        const std::string part_ref = Lower(ref != reference.end() ? ref->second : "(" + filler + ")");
-        if (mono != order_key && mono != part_ref) continue;
+        const std::string part_ref = ref != reference.end() ? ref->second : "(" + filler + ")";
+        if (!contract::KeyEquals(mono, cono) && !contract::KeyEquals(mono, part_ref)) continue;
         Bought& b = bought[key];
         const double q = rec->Field("QTY").Value().ToDouble(), u = rec->Field("UPRICE").Value().ToDouble();
         const Variant& currency = rec->Field("CURRENCYNM").Value();
@@ -124,10 +122,9 @@ Variant CMOTranDT::FetchMOMateCostSum(const std::string& cono) {
     bool period = false;
     for (result->MoveFirst(); !result->EOF(); result->MoveNext()) {
       const std::string part = Text(r_part.Value());
-      const std::string key = Lower(part);
-      auto s = sums.find(key);
+      auto s = sums.find(part);
       r_issqty.SetValue(s != sums.end() ? vb::Neg(s->second) : Variant::Null());
-      auto b = bought.find(key);
+      auto b = bought.find(part);
       if (b != bought.end() && b->second.amount > 0) {
         if (b->second.qty == 0) Raise(kErrDivByZero);
         r_uprice.SetValue(Variant(b->second.amount / b->second.qty));

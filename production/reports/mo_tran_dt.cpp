@@ -55,7 +55,7 @@ Variant CMOTranDT::FetchMOTranDT(const std::string& cono) {
       }
       s->Close();
     }
-    std::unordered_map<std::string, Moved> received;
+    contract::KeyMap<Moved> received;
     {
       auto r = ReadOnly("SELECT STKTRANHD.TRANDT,STKTRANHD.TRANTYPE,STKTRANDT.REFERENCE,STKTRANDT.PARTNO,STKTRANDT.QTY "
                         "FROM STKTRANDT INNER JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO WHERE "
@@ -63,7 +63,7 @@ Variant CMOTranDT::FetchMOTranDT(const std::string& cono) {
                             no + " ORDER BY STKTRANHD.TRANDT ASC",
                         cn);
       for (; !r->EOF(); r->MoveNext())
-        Add(received[Lower(Text(r->Field("PARTNO").Value()))], r->Field("QTY").Value(), r->Field("TRANDT").Value());
+        Add(received[Text(r->Field("PARTNO").Value())], r->Field("QTY").Value(), r->Field("TRANDT").Value());
       r->Close();
     }
     data::Field &l_sn = lines->Field("SN"), &l_part = lines->Field("PARTNO");
@@ -79,7 +79,7 @@ Variant CMOTranDT::FetchMOTranDT(const std::string& cono) {
         result->Field("TRANQTY").SetValue(Variant(-s->second.qty));
         if (!s->second.last.IsEmpty()) result->Field("SHIPDT").SetValue(s->second.last);
       }
-      auto r = received.find(Lower(Text(l_part.Value())));
+      auto r = received.find(Text(l_part.Value()));
       if (r == received.end()) {
         result->Field("REVQTY").SetValue(Variant(int32_t{0}));
       } else {

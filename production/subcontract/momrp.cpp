@@ -5,8 +5,7 @@
 // by its unit: up to whole pieces for a unit counted in pieces (with the
 // shared tolerance, so that floating-point noise makes no extra piece), else
 // to three decimals, a half to the even neighbour. Nothing is written.
-#include <map>
-
+#include "contract/key.h"
 #include "contract/whole_number.h"
 #include "erp/data/recordset.h"
 #include "erp/registry.h"
@@ -68,9 +67,10 @@ Variant CSOHD::FetchMOMRP(const Variant& so_no) {
           result->MoveFirst();
           auto& unit = result->Field("UNITNM");
           auto& need = result->Field("MRPQTY");
-          // One unit query per unit name: the rows come by level and part,
-          // so a unit may come back after others.
-          std::map<std::string, int16_t> whole_by_unit;
+          // One unit query per unit name (as the database compares it,
+          // letter case aside): the rows come by level and part, so a unit
+          // may come back after others.
+          contract::KeyMap<int16_t> whole_by_unit;
           std::string last;
           int16_t whole = 0;
           for (; !result->EOF(); result->MoveNext()) {

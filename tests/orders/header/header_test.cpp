@@ -336,6 +336,29 @@ TEST_P(HeaderTest, ImportFromCustomerOrder) {
   EXPECT_EQ(Count("CODETAIL", "CONO='M3'"), 0);
 }
 
+// Lines of one part spelled in two cases are one part, as the database
+// compares them: one new line with their summed quantity, spelled as the
+// part's PARTS row, or as the first line where the part has none.
+TEST_P(HeaderTest, ImportFromCustomerOrderOnePartWhateverItsCase) {
+  Sql("Insert Into PARTS (PARTNO) Values ('P1')");
+  struct Line {
+    int sn;
+    const char* part;
+    double qty, templet;
+  } lines[] = {{1, "p1", 2, 1}, {2, "q1", 4, 0}, {3, "P1", 3, 0}, {4, "Q1", 5, 0}, {5, "r1", 1, 0}};
+  for (const auto& l : lines)
+    Sql("Insert Into CODETAIL (CONO, SN, PARTNO, COQTY, TEMPLETQTY) Values ('C1', " + std::to_string(l.sn) + ", '" +
+        l.part + "', " + vb::FormatDouble(l.qty) + ", " + vb::FormatDouble(l.templet) + ")");
+  Sql("Insert Into CODETAIL (CONO, SN, PARTNO, COQTY, TEMPLETQTY) Values ('M1', 9, 'R1', 1, 0)");
+  auto o = Make("Velmora.CCOHD");
+  Args a{Variant("M1"), Variant("C1")};
+  ASSERT_EQ(o->Call("ImportFromCO", a), Variant(true)) << Desc(o);
+  // The part's sum as the database forms it, against the lines written.
+  EXPECT_EQ(Rows("Select SUM(COQTY+TEMPLETQTY) From CODETAIL Where CONO='C1' And PARTNO='p1'"), "6\n");
+  EXPECT_EQ(Rows("Select SN, PARTNO, COQTY From CODETAIL Where CONO='M1' Order By SN"),
+            "1|P1|6\n2|q1|9\n9|R1|1\n");
+}
+
 TEST_P(HeaderTest, DeleteWithItsCascade) {
   auto fill = [&](const std::string& order) {
     Order(order);

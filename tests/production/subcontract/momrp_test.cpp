@@ -139,6 +139,35 @@ TEST_P(MoMrp, FirstCallCreatesTheOrderRequirementObject) {
   EXPECT_EQ(Req(*rs), "1|C|6|2\n");
 }
 
+// Bills that name one component in two letter cases: one row for it,
+// spelled as PARTS spells it, with the need that the database's own join
+// gives; the order's material list made from it holds that one row.
+TEST_P(MoMrp, OneRowPerComponentWhateverItsCase) {
+  Part("A1");
+  Part("A2");
+  Part("P1", "pcs", "2");
+  Unit("PCS", 1);
+  Bom("a1", "p1", "2");
+  Bom("A2", "P1", "3");
+  Order("SO1");
+  OrderLine("SO1", "A1", "10");
+  OrderLine("SO1", "a2", "1.1");
+  auto need = std::make_shared<data::Recordset>();
+  need->Open("SELECT SUM(SODT.MQTY*ASSMBOM.ENGQTY) FROM SODT INNER JOIN ASSMBOM ON SODT.PARTNO=ASSMBOM.ASSMNO "
+             "WHERE SODT.SONO='SO1' AND ASSMBOM.PARTNO='P1'",
+             cn_, data::adOpenStatic, data::adLockReadOnly);
+  EXPECT_NEAR(need->Field(0).Value().ToDouble(), 23.3, 1e-9);  // whole pieces: 24
+  need->Close();
+  auto o = Make("Gantor.CSOHD");
+  auto rs = Fetch(o, "SO1");
+  ASSERT_TRUE(rs) << Desc(o);
+  EXPECT_EQ(Req(*rs), "1|P1|24|3\n");
+  auto list = Make("Gantor.CSODTBOM");
+  Args a{Variant("SO1"), Variant(rs)};
+  EXPECT_EQ(list->Call("InsertByRQMRP", a).ToSingle(), 100) << Desc(list);
+  EXPECT_EQ(Rows("Select PARTNO, QTY From SODTBOM Order By PARTNO"), "P1|24\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, MoMrp, test::Backends(), test::BackendName);
 
 }  // namespace
