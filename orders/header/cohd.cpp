@@ -36,6 +36,7 @@ void CCOHD::Describe(ClassBuilder<CCOHD>& b) {
   });
   // (cMONO, cCONO)
   b.method("ImportFromCO", [](CCOHD& o, Args& a) { return o.ImportFromCO(a[0], a[1]); });
+  b.fails_with(Variant(false));
   // (cCONO[, pProgID])
   b.method("Delete", [](CCOHD& o, Args& a) { return o.Delete(a[0], a.get(1, Variant::Missing())); });
 }

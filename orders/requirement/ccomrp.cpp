@@ -231,6 +231,7 @@ void CCOMRP::Describe(ClassBuilder<CCOMRP>& b) {
     if (!ok) return Variant(ObjectPtr());
     return o.FetchCOMRP(cono, spread, def_bom);
   });
+  b.fails_with(contract::kNothing);
   b.method("SpreadBOM", [](CCOMRP& o, Args& a) {
     return o.Trapped([&]() -> Variant {
       auto rs = a[4].IsObject() ? a[4].As<data::Recordset>() : nullptr;
@@ -245,6 +246,7 @@ void CCOMRP::Describe(ClassBuilder<CCOMRP>& b) {
     if (!cn) Raise(kErrObjectRequired);
     return Variant(GetUPropIsCount(a[0].ToString(), cn));
   });
+  b.untrapped();
   b.method("COTranDTRecs", [](CCOMRP& o, Args& a) {
     std::string cono;
     try {
@@ -255,6 +257,7 @@ void CCOMRP::Describe(ClassBuilder<CCOMRP>& b) {
     }
     return o.COTranDTRecs(cono);
   });
+  b.fails_with(contract::kNothing);
 }
 
 }  // namespace erp::velmora

@@ -47,6 +47,7 @@ void CASSMBOM::Describe(ClassBuilder<CASSMBOM>& b) {
   b.method("Update", [](CASSMBOM& o, Args& a) { return o.Update({a[0], a[1]}, a[2], a[3], ""); });
   b.method("Insert", [](CASSMBOM& o, Args& a) { return o.Insert(a[0], a[1], a[2], a[3]); });
   b.method("ValidNested", [](CASSMBOM& o, Args& a) { return o.ValidNested(a[0], a[1], a[2]); });
+  b.fails_with(Variant(1.0f));
   b.method("Delete", [](CASSMBOM& o, Args& a) { return o.Delete(a[0], a[1]); });
   DescribeUnitRates(b);
 }

@@ -26,6 +26,7 @@ void CASSMBOM::DescribeUnitRates(ClassBuilder<CASSMBOM>& b) {
   b.method("URateInsert", [](CASSMBOM& o, Args& a) { return o.URateInsert(Keys3(a), a[3], a[4]); });
   b.method("URATEUpdate", [](CASSMBOM& o, Args& a) { return o.URATEUpdate(Keys3(a), a[3], a[4]); });
   b.method("URateDelete", [](CASSMBOM& o, Args& a) { return o.URateDelete(a[0], a[1], a[2]); });
+  b.fails_with(Variant(int16_t{0}));
 }
 
 Variant CASSMBOM::URateRead(const std::vector<Variant>& keys, Variant& names, Variant& values) {

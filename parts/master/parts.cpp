@@ -52,9 +52,13 @@ void CParts::Describe(ClassBuilder<CParts>& b) {
   b.method("Insert", [](CParts& o, Args& a) { return o.Insert(a[0], a[2], a[3], a.get(4, Variant(""))); });
   // (cTOPartNO, cFromPartNO)
   b.method("ImportBOM", [](CParts& o, Args& a) { return o.Import(PartList::Bom, a[0], a[1]); });
+  b.fails_with(Variant(false));
   b.method("ImportPRoute", [](CParts& o, Args& a) { return o.Import(PartList::Routing, a[0], a[1]); });
+  b.fails_with(Variant(false));
   b.method("ImportPartNote", [](CParts& o, Args& a) { return o.Import(PartList::Notes, a[0], a[1]); });
+  b.fails_with(Variant(false));
   b.method("ImportPartQCStandard", [](CParts& o, Args& a) { return o.Import(PartList::QcStandards, a[0], a[1]); });
+  b.fails_with(Variant(false));
   // (cPartNO, cPartType)
   b.method("Delete", [](CParts& o, Args& a) { return o.Delete(a[0]); });
 }

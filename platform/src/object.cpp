@@ -33,7 +33,7 @@ Member& MemberTable::Add(std::string name) {
   auto it = index_.find(key);
   if (it != index_.end()) return members_[it->second];
   index_.emplace(std::move(key), members_.size());
-  members_.push_back(Member{std::move(name), {}, {}, false});
+  members_.push_back(Member{std::move(name), {}, {}, false, std::nullopt, false});
   return members_.back();
 }
 
@@ -60,7 +60,15 @@ Variant Object::Invoke(std::string_view member, CallKind kind, Args& args) {
     return Variant();
   }
   if (!m->get) Raise(kErrNoMember);
-  return m->get(*this, args);
+  if (!m->is_method || !t->trap || m->untrapped) return m->get(*this, args);
+  // Arguments are converted inside the call, so a value of the wrong kind
+  // is reported like any other failure of the operation.
+  try {
+    return m->get(*this, args);
+  } catch (...) {
+    t->trap(*this);
+    return t->FailureOf(*m);
+  }
 }
 
 void Object::Let(std::string_view name, const Variant& value) {

@@ -14,6 +14,7 @@ namespace {
 struct Registry {
   std::mutex mu;
   std::map<std::string, Factory> classes;   // by lower-case ProgID
+  std::map<std::string, std::string> spelling;  // lower-case ProgID -> as registered
   std::set<std::string> loaded;             // lower-case deliverable names tried
   std::map<std::string, void*> handles;     // lower-case deliverable name -> library
   // Held while a library loads and registers, so that a thread that asks for
@@ -41,19 +42,30 @@ std::string PlatformFolder() {
 void RegisterClass(std::string progid, Factory factory) {
   auto& r = Reg();
   std::lock_guard lock(r.mu);
-  r.classes[Lower(progid)] = std::move(factory);
+  std::string key = Lower(progid);
+  r.classes[key] = std::move(factory);
+  r.spelling[key] = std::move(progid);
 }
 
 void UnregisterClass(std::string_view progid) {
   auto& r = Reg();
   std::lock_guard lock(r.mu);
   r.classes.erase(Lower(progid));
+  r.spelling.erase(Lower(progid));
 }
 
 bool IsRegistered(std::string_view progid) {
   auto& r = Reg();
   std::lock_guard lock(r.mu);
   return r.classes.count(Lower(progid)) > 0;
+}
+
+std::vector<std::string> RegisteredClasses() {
+  auto& r = Reg();
+  std::lock_guard lock(r.mu);
+  std::vector<std::string> out;
+  for (auto& [key, progid] : r.spelling) out.push_back(progid);
+  return out;
 }
 
 void AddLibraryPath(std::string folder) {

@@ -275,6 +275,11 @@ std::string CMRP::DateLit(Date d) const { return contract::DateLiteral(Variant(d
 void CMRP::Describe(ClassBuilder<CMRP>& b) {
   b.name("CMRP");
   contract::DescribeContract(b);
+  // A run started from the progress handler of a run in progress is
+  // refused with no recordset and leaves the error state to that run.
+  b.trap([](CMRP& o) {
+    if (!o.run_) o.RecordEscaped();
+  }, contract::kNothing);
   b.let("MRPFromDate", [](CMRP& o, const Variant& v) { o.mrp_from_date = v; });
   b.let("MRPToDate", [](CMRP& o, const Variant& v) { o.mrp_to_date = v; });
   b.let("PartNORecordSet", [](CMRP& o, const Variant& v) { o.part_no_recordset = v; });
@@ -282,7 +287,9 @@ void CMRP::Describe(ClassBuilder<CMRP>& b) {
     const Variant part = a.get(0, Variant(""));
     return o.CheckMRP(part.IsMissing() ? std::string() : part.ToString(), a.get(1, Variant::Missing()));
   });
+  b.fails_with(contract::kNothing);
   b.method("CalcMRP", [](CMRP& o, Args&) { return o.CalcMRP(); });
+  b.fails_with(contract::kNothing);
   b.event("NoticeProgress");
 }
 

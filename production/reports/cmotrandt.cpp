@@ -33,21 +33,27 @@ void CMOTranDT::Describe(ClassBuilder<CMOTranDT>& b) {
   contract::DescribeContract(b);
   b.method("MOTranDTRecs",
            [](CMOTranDT& o, Args& a) { return WithText(o, a, 0, [&](const std::string& c) { return o.MOTranDTRecs(c); }); });
+  b.fails_with(contract::kNothing);
   b.method("MFBomCostSum",
            [](CMOTranDT& o, Args& a) { return WithText(o, a, 0, [&](const std::string& c) { return o.MFBomCostSum(c); }); });
+  b.fails_with(contract::kNothing);
   b.method("FetchMOMateCostSum", [](CMOTranDT& o, Args& a) {
     return WithText(o, a, 0, [&](const std::string& c) { return o.FetchMOMateCostSum(c); });
   });
+  b.fails_with(contract::kNothing);
   b.method("FetchRouteProgress", [](CMOTranDT& o, Args& a) {
     return WithText(o, a, 0, [&](const std::string& c) {
       return WithText(o, a, 1, [&](const std::string& p) { return o.FetchRouteProgress(c, p); });
     });
   });
+  b.fails_with(contract::kNothing);
   // iCOPropSN is accepted and not read.
   b.method("FetchMOTranDT",
            [](CMOTranDT& o, Args& a) { return WithText(o, a, 0, [&](const std::string& c) { return o.FetchMOTranDT(c); }); });
+  b.fails_with(contract::kNothing);
   b.method("DailyProdSum",
            [](CMOTranDT& o, Args& a) { return WithText(o, a, 0, [&](const std::string& w) { return o.DailyProdSum(w); }); });
+  b.fails_with(contract::kNothing);
 }
 
 }  // namespace erp::gantor

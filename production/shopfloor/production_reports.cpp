@@ -83,9 +83,11 @@ void CProductionDt::Describe(ClassBuilder<CProductionDt>& b) {
   b.name("CProductionDt");
   contract::DescribeContract(b);
   b.method("FetchProdRecDt", [](CProductionDt& o, Args& a) { return o.FetchProdRecDt(a[0].ToString()); });
+  b.fails_with(contract::kNothing);
   b.method("GetPieceSalary", [](CProductionDt& o, Args& a) {
     return o.GetPieceSalary(a[0].IsNull() ? std::string() : a[0].ToString(), a[1], a[2]);
   });
+  b.fails_with(contract::kNothing);
 }
 
 Variant CProductionDt::FetchProdRecDt(const std::string& sql) {
@@ -112,7 +114,7 @@ Variant CProductionDt::FetchProdRecDt(const std::string& sql) {
         op.cn->Close();
         return Variant(detail);
       },
-      Variant());
+      contract::kNothing);
 }
 
 Variant CProductionDt::GetPieceSalary(const std::string& where, Variant& from, Variant& to) {
@@ -200,13 +202,14 @@ Variant CProductionDt::GetPieceSalary(const std::string& where, Variant& from, V
         op.cn->Close();
         return Variant(wages);
       },
-      Variant());
+      contract::kNothing);
 }
 
 void CProdDTTtl::Describe(ClassBuilder<CProdDTTtl>& b) {
   b.name("CProdDTTtl");
   contract::DescribeContract(b);
   b.method("FetchProdRecTtl", [](CProdDTTtl& o, Args& a) { return o.FetchProdRecTtl(a[0].ToString()); });
+  b.fails_with(contract::kNothing);
 }
 
 Variant CProdDTTtl::FetchProdRecTtl(const std::string& sql) {
@@ -233,7 +236,7 @@ Variant CProdDTTtl::FetchProdRecTtl(const std::string& sql) {
         op.cn->Close();
         return Variant(rows);
       },
-      Variant());
+      contract::kNothing);
 }
 
 }  // namespace erp::gantor

@@ -43,6 +43,7 @@ void CSOHD::Describe(ClassBuilder<CSOHD>& b) {
   b.method("Insert", [](CSOHD& o, Args& a) { return o.Insert(a[0], a[1], a[2], a.get(3, Variant(""))); });
   // (cMONO)
   b.method("FetchMOMRP", [](CSOHD& o, Args& a) { return o.FetchMOMRP(a[0]); });
+  b.fails_with(contract::kNothing);
 }
 
 Variant CSOHD::Update(const std::vector<Variant>& keys, const Variant& names, const Variant& values,

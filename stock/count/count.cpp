@@ -38,6 +38,7 @@ const contract::TableDef& CCheckHead::Def() {
 void CCheckHead::Describe(ClassBuilder<CCheckHead>& b) {
   DescribeTable(b);
   b.method("ValidCloseDT", [](CCheckHead& o, Args& a) { return o.ValidCloseDT(a.get(0)); });
+  b.fails_with(Variant());
 }
 
 void CCheckHead::AfterUpdate(Op& op, const std::vector<Variant>& keys, const std::string& status_word) {

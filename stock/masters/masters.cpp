@@ -60,6 +60,7 @@ void CStkrptFuns::Describe(ClassBuilder<CStkrptFuns>& b) {
   contract::DescribeContract(b);
   // Runs nothing and hands back no recordset, whatever the text.
   b.method("GetCheckBalance", [](CStkrptFuns&, Args&) { return Variant(ObjectPtr{}); });
+  b.fails_with(contract::kNothing);
 }
 
 }  // namespace erp::hodrin

@@ -96,12 +96,17 @@ void CTranDetail::Describe(ClassBuilder<CTranDetail>& b) {
   b.method("PORefQty", [](CTranDetail& o, Args& a) {
     return o.PORefQty(a[0], a[1], a.ref(2), a.ref(3), a.ref(4), a.get(5, Variant("PO")));
   });
+  b.fails_with(Variant(0.0));
   b.method("POExam", [](CTranDetail& o, Args& a) { return o.POExam(a[0]); });
+  b.fails_with(Variant(int16_t{0}));
   b.method("OrderTypeExam", [](CTranDetail& o, Args& a) { return o.OrderTypeExam(a[0]); });
+  b.fails_with(Variant(""));
   b.method("GetMRPQty", [](CTranDetail& o, Args& a) { return o.GetMRPQty(a[0], a[1], a.get(2, Variant("MO"))); });
+  b.fails_with(Variant(0.0));
   b.method("IssuedOrRtnQty", [](CTranDetail& o, Args& a) {
     return o.IssuedOrRtnQty(a[0], a[1], a[2], a[3], a.get(4, Variant("")));
   });
+  b.fails_with(Variant(0.0));
 }
 
 Variant CTranDetail::Read(const Variant& tranno, const Variant& reference, const Variant& part, Variant& names,

@@ -43,6 +43,7 @@ void CTranHead::Describe(ClassBuilder<CTranHead>& b) {
   b.method("Insert", [](CTranHead& o, Args& a) { return o.Insert(a[0], a[1], a[2], a[3], a.get(4, Variant(""))); });
   b.method("Delete", [](CTranHead& o, Args& a) { return o.Delete({a[0], a[1]}); });
   b.method("ValidCloseDT", [](CTranHead& o, Args& a) { return o.ValidCloseDT(a.get(0)); });
+  b.fails_with(Variant());
 }
 
 std::string CTranHead::ReadSql(const std::vector<Variant>& keys) {

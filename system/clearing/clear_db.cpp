@@ -94,6 +94,7 @@ void DescribeClearing(ClassBuilder<CSystem>& b) {
     });
     return Variant(ok);
   });
+  b.fails_with(Variant(false));
 }
 
 }  // namespace erp::kernwal

@@ -10,6 +10,7 @@ namespace erp::kernwal {
 
 void Tracking::Describe(ClassBuilder<Tracking>& b) {
   b.name("Tracking");
+  b.trap([](Tracking& t) { t.err_.SetFromCurrentException(); }, Variant(false));
   b.get("ErrNumber", [](Tracking& t, Args&) { return Variant(t.err_.number); });
   b.get("ErrDescription", [](Tracking& t, Args&) { return Variant(t.err_.description); });
   b.let("ConnectionString", [](Tracking& t, const Variant& v) { t.connection_string = v; });

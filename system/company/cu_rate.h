@@ -18,7 +18,8 @@ class CCuRate : public Dispatchable<CCuRate>, public contract::BusinessObject {
   Variant Update(const Variant& currency, const Variant& date, const Variant& names, const Variant& values);
   Variant Insert(const Variant& currency, const Variant& date, const Variant& names, const Variant& values);
   // Trims `currency` (the caller's variable receives the trimmed name).
-  // Errors before the rights test has passed reach the caller raised.
+  // Errors before the rights test has passed are reported by the trap of
+  // the late-bound call, which has no rollback to do.
   Variant Delete(Variant& currency, const Variant& date);
 
  private:

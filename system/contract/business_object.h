@@ -33,6 +33,8 @@ enum Msg : int32_t {
 // Status results of the operations.
 inline const Variant kOk = Variant(100.0f);
 inline const Variant kFailed = Variant(0.0f);
+// The failure value of an operation that returns a recordset or an object.
+inline const Variant kNothing = Variant(ObjectPtr());
 
 // The rights an operation needs.
 enum class Right { Update, Insert, Delete, Approve, Unapprove, Cancel, Finish };
@@ -128,6 +130,18 @@ class BusinessObject {
       return failure;
     }
   }
+  // The trap of the late-bound call around every operation: records the
+  // error being handled when it escaped the operation's own trap (an
+  // argument that does not convert, a step before the operation's trap).
+  // Call only inside a catch block.
+  void RecordEscaped() {
+    try {
+      throw;
+    } catch (const Refused&) {
+    } catch (...) {
+      err.SetFromCurrentException();
+    }
+  }
   // The rollback trap: an error inside the body rolls the transaction back
   // and closes the connection before it is reported.
   template <class F>
@@ -157,9 +171,13 @@ class BusinessObject {
 };
 
 // Declares the six contract members of a business class T (derived from
-// BusinessObject) in their interface order.
+// BusinessObject) in their interface order, and its error trap: every
+// operation reports an error as its failure value (the status result 0
+// unless the operation declares another with fails_with) with ErrNumber and
+// ErrDescription set.
 template <class T>
 void DescribeContract(ClassBuilder<T>& b) {
+  b.trap([](T& o) { o.RecordEscaped(); }, kFailed);
   b.setting("Language", &T::language);
   b.setting("SystemDatabase", &T::system_database);
   b.get("ErrNumber", [](T& o, Args&) { return Variant(o.err.number); });

@@ -212,10 +212,7 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
       Op op;
       RequireRight(op, Program(prog_id), Right::Insert);
       OpenIfClosed(op);
-      if (!static_cast<T*>(this)->CanChange(op, key) || (check && !check(op))) {
-        op.cn->Close();
-        return kFailed;
-      }
+      if (!static_cast<T*>(this)->CanChange(op, key) || (check && !check(op))) return Unchanged(op);
       Query(op, d.column_template);
       std::string sql = BuildInsert(op, d.table, names, values);
       SnList(d.list, *this, op).InsertWithShift(key, at, sql);
@@ -235,10 +232,7 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
       Op op;
       RequireRight(op, Program(prog_id), Right::Delete, Fill(d.owner, {Variant(key), Variant(at)}));
       OpenIfClosed(op);
-      if (!static_cast<T*>(this)->CanChange(op, key)) {
-        op.cn->Close();
-        return kFailed;
-      }
+      if (!static_cast<T*>(this)->CanChange(op, key)) return Unchanged(op);
       SnList(d.list, *this, op).DeleteWithCloseUp(key, at, d.delete_rollback);
       op.cn->Close();
       return kOk;
@@ -247,8 +241,18 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
 
   // Hook: the check of Insert and Delete on the operation's open
   // connection; false ends the operation with its failure result and the
-  // error the check left.
+  // error the check left (10000003 when it left none: the owner's row is
+  // missing).
   bool CanChange(Op&, const std::string&) { return true; }
+
+ private:
+  // The end of an Insert or Delete that a check refused: the client reads
+  // why in ErrNumber, as after every other failure.
+  Variant Unchanged(Op& op) {
+    op.cn->Close();
+    if (!this->err.failed()) this->Message(kMsgNotFound);
+    return kFailed;
+  }
 };
 
 }  // namespace erp::contract

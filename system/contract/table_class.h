@@ -17,7 +17,7 @@ namespace erp::contract {
 // How Delete traps errors around its transaction.
 enum class DeleteTrap {
   Rollback,       // rollback trap armed just before the transaction
-  LateRollback,   // the only trap, armed after the rights test: earlier errors reach the client
+  LateRollback,   // the rollback trap armed after the rights test; earlier errors end in the call's trap
   NoRollback,     // the uncommitted transaction ends with the released connection
   NoTransaction,  // statements run one by one
 };

@@ -87,6 +87,7 @@ void DescribeFormatting(ClassBuilder<CSystem>& b) {
     });
     return Variant();
   });
+  b.fails_with(Variant());
   // rs (only its field types are read), HFGrid.
   b.method("FixHFGridNum", [](CSystem& s, Args& a) {
     s.error_state().Clear();
@@ -98,6 +99,7 @@ void DescribeFormatting(ClassBuilder<CSystem>& b) {
     });
     return Variant();
   });
+  b.fails_with(Variant());
 }
 
 }  // namespace erp::kernwal

@@ -48,6 +48,7 @@ void DescribeKeyNumbering(ClassBuilder<CSystem>& b) {
     if (a.has(2)) a[2] = Variant(key);
     return Variant(result);
   });
+  b.fails_with(Variant(0.0f));
 }
 
 }  // namespace erp::kernwal

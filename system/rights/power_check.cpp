@@ -45,6 +45,7 @@ ObjectPtr ObjectArg(const Variant& v) {
 
 void CPowerCheck::Describe(ClassBuilder<CPowerCheck>& b) {
   b.name("CPowerCheck");
+  b.trap([](CPowerCheck& p) { p.err_.SetFromCurrentException(); }, Variant(0.0f));
   b.get("objLang", [](CPowerCheck& p, Args&) { return Variant(p.obj_lang); });
   b.let("objLang", [](CPowerCheck& p, const Variant& v) { p.obj_lang = ObjectArg(v); });
   b.get("objMsgPart", [](CPowerCheck& p, Args&) { return Variant(p.obj_msg_part); });
@@ -83,7 +84,9 @@ void CPowerCheck::Describe(ClassBuilder<CPowerCheck>& b) {
     };
   };
   b.method("GetInsertSQL", builder(&BuildInsertSql));
+  b.fails_with(Variant(""));
   b.method("GetUpdateSQL", builder(&BuildUpdateSql));
+  b.fails_with(Variant(""));
   // The rate of the own services object; untrapped, and the error state
   // changes only when the lookup failed.
   b.method("GetCurrencyRate", [](CPowerCheck& p, Args& a) {
@@ -93,6 +96,7 @@ void CPowerCheck::Describe(ClassBuilder<CPowerCheck>& b) {
     }
     return Variant(PowerCheckCurrencyRate(*p.services_, p.err_, a.get(0), a[1].ToString()));
   });
+  b.untrapped();
 }
 
 void CPowerCheck::InitServiceObjects() {

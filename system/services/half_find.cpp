@@ -83,6 +83,7 @@ void CSystem::DescribeHalfFind(ClassBuilder<CSystem>& b) {
     if (!resolved) return Variant(false);
     return Variant(s.HalfFind(value, key, rs.get(), reorder));
   });
+  b.fails_with(Variant(false));
 }
 
 }  // namespace erp::kernwal

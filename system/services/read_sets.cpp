@@ -57,6 +57,7 @@ void CSystem::DescribeReadSets(ClassBuilder<CSystem>& b) {
     if (rs) a[1] = Variant(rs);
     return Variant(r);
   });
+  b.fails_with(Variant(0.0f));
   b.method("ReadSet2", [](CSystem& s, Args& a) {
     std::shared_ptr<data::Recordset> rs;
     (void)a[1];  // rsSet: required
@@ -64,10 +65,12 @@ void CSystem::DescribeReadSets(ClassBuilder<CSystem>& b) {
     if (rs) a[1] = Variant(rs);
     return Variant(r);
   });
+  b.fails_with(Variant(0.0f));
   b.method("ReadSet3", [](CSystem& s, Args& a) {
     auto rs = s.ReadSet3(a[0].ToString(), a.get(1, Variant(int16_t{3})).ToInteger());
     return Variant(ObjectPtr(rs));
   });
+  b.fails_with(Variant(ObjectPtr()));
 }
 
 }  // namespace erp::kernwal

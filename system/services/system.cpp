@@ -26,6 +26,10 @@ void CSystem::Describe(ClassBuilder<CSystem>& b) {
 }
 
 void CSystem::DescribeSettings(ClassBuilder<CSystem>& b) {
+  // A member reports an error as its failure value (a double 0 unless the
+  // member declares another); the valuation queries without a trap let it
+  // reach their caller.
+  b.trap([](CSystem& s) { s.err_.SetFromCurrentException(); }, Variant(0.0));
   b.setting("UserID", &CSystem::user_id_);
   b.get("ErrNumber", [](CSystem& s, Args&) { return Variant(s.err_.number); });
   b.get("ErrDescription", [](CSystem& s, Args&) { return Variant(s.err_.description); });

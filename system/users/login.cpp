@@ -115,6 +115,7 @@ void DescribeLogin(ClassBuilder<CSystem>& b) {
     auto password = user ? TextArg(s, a, 1) : std::nullopt;
     return Variant(password ? Login(s, *user, *password) : std::string());
   });
+  b.fails_with(Variant(""));
   // The text is written back only on success.
   auto in_place = [](float (*member)(CSystem&, std::string&)) {
     return [member](CSystem& s, Args& a) {
@@ -126,7 +127,9 @@ void DescribeLogin(ClassBuilder<CSystem>& b) {
     };
   };
   b.method("EnSecret", in_place(&EnSecret));
+  b.fails_with(Variant(0.0f));
   b.method("UnSecret", in_place(&UnSecret));
+  b.fails_with(Variant(0.0f));
 }
 
 }  // namespace erp::kernwal

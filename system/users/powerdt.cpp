@@ -18,6 +18,7 @@ const char* const kRowQuery = "Select * From POWERDT Where HDUserID='{0}' And PR
 
 void CPowerdt::Describe(ClassBuilder<CPowerdt>& b) {
   b.name("CPowerdt");
+  b.trap([](CPowerdt& o) { o.RecordEscaped(); }, contract::kFailed);
   b.setting("Language", &CPowerdt::language);
   b.setting("SystemDatabase", &CPowerdt::system_database);
   b.get("ErrNumber", [](CPowerdt& o, Args&) { return Variant(o.err.number); });

@@ -43,9 +43,11 @@ void DescribeValuation(ClassBuilder<CSystem>& b) {
   b.method("GetLastUprice", [](CSystem& s, Args& a) {
     return Variant(GetLastUprice(s, a[0].ToString(), a[1].ToString(), a[2].ToString(), ConnectionArg(a[3])));
   });
+  b.untrapped();
   b.method("GetAvgUprice", [](CSystem& s, Args& a) {
     return Variant(GetAvgUprice(s, a[0].ToString(), a[1].ToString(), a[2].ToString(), ConnectionArg(a[3])));
   });
+  b.untrapped();
   b.method("GetPartCost", [](CSystem& s, Args& a) {
     return Trapped(s, true, [&] {
       return GetPartCost(s, a[0].ToString(), a[1].ToString(), a[2].ToString(), a[3].ToDouble(), ConnectionArg(a[4]));

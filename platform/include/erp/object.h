@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,6 +51,11 @@ struct Member {
   std::function<Variant(Object&, Args&)> get;           // property get or method
   std::function<void(Object&, Args&, const Variant&)> let;  // property let / set
   bool is_method = false;
+  // What the method returns when its class's trap takes an error that
+  // escaped it; unset: the class's default failure value.
+  std::optional<Variant> failure;
+  // Errors of this method reach the caller even when its class traps.
+  bool untrapped = false;
 };
 
 // The members of one class, in interface order, found by name ignoring case.
@@ -61,6 +67,15 @@ class MemberTable {
   const std::vector<Member>& members() const { return members_; }
   std::vector<std::string> events;
   bool HasEvent(std::string_view name) const;
+
+  // The class's error trap, for classes that report errors as values: when
+  // a method raises, Invoke calls it inside the handler (so it may rethrow
+  // to tell the error apart) to record the error in the object, and returns
+  // the method's failure value instead. Empty: errors reach the caller.
+  std::function<void(Object&)> trap;
+  Variant default_failure;
+  // The failure value a trapped method returns.
+  const Variant& FailureOf(const Member& m) const { return m.failure ? *m.failure : default_failure; }
 
  private:
   std::vector<Member> members_;
@@ -118,9 +133,28 @@ class ClassBuilder {
     return *this;
   }
   ClassBuilder& method(std::string n, std::function<Variant(T&, Args&)> f) {
+    last_method_ = n;
     Member& m = t_.Add(std::move(n));
     m.is_method = true;
     m.get = [f](Object& o, Args& a) { return f(static_cast<T&>(o), a); };
+    return *this;
+  }
+  // The class reports errors as values: `record` stores the error being
+  // handled in the object, and a method that raised returns `failure` (or
+  // the value its own declaration gives).
+  ClassBuilder& trap(std::function<void(T&)> record, Variant failure) {
+    t_.trap = [record](Object& o) { record(static_cast<T&>(o)); };
+    t_.default_failure = std::move(failure);
+    return *this;
+  }
+  // The failure value of the method declared last.
+  ClassBuilder& fails_with(Variant failure) {
+    t_.Add(last_method_).failure = std::move(failure);
+    return *this;
+  }
+  // The method declared last lets its errors reach the caller.
+  ClassBuilder& untrapped() {
+    t_.Add(last_method_).untrapped = true;
     return *this;
   }
   // A write-only string setting stored unchanged in a field.
@@ -136,6 +170,7 @@ class ClassBuilder {
 
  private:
   MemberTable& t_;
+  std::string last_method_;
 };
 
 template <class T>

@@ -22,6 +22,8 @@ void RegisterClass(std::string progid) {
 }
 void UnregisterClass(std::string_view progid);
 bool IsRegistered(std::string_view progid);
+// The ProgIDs registered now, as they were registered, in name order.
+std::vector<std::string> RegisteredClasses();
 
 // Creates an object by ProgID (case-insensitive). When the class is not
 // registered and the deliverable's library ("lib<Deliverable>.so") has not

@@ -39,7 +39,7 @@ TEST_P(LineNotes, OrderCheckOfInsertAndDelete) {
       {"NEG", 100, 0, ""},
       {"NULLST", 100, 0, ""},
       {"DONE", 0, 10000008, "This product project have been verified! "},
-      {"MISSING", 0, 0, ""},
+      {"MISSING", 0, 10000003, "Record not found!"},
   };
   auto o = Make("Velmora.CMONOTE");
   for (auto& c : cases) {

@@ -108,11 +108,11 @@ TEST_P(DetailLists, PartCheckOfInsertAndDelete) {
     float result;
     float err;
   } cases[] = {
-      {"Brisel.CPRoutes", "NOPART", 0, 0},            // not in PARTS: no message
+      {"Brisel.CPRoutes", "NOPART", 0, 10000003},     // not in PARTS
       {"Brisel.CPRoutes", "LOCKED", 0, 10000008},     // verified
       {"Brisel.CPRoutes", "ALLSROUTE", 100, 0},       // the routing template needs no part
-      {"Brisel.CPRoutes", "allsroute", 0, 0},         // only the exact letters
-      {"Brisel.CPartsNote", "ALLSROUTE", 0, 0},       // other lists look it up
+      {"Brisel.CPRoutes", "allsroute", 0, 10000003},  // only the exact letters
+      {"Brisel.CPartsNote", "ALLSROUTE", 0, 10000003},  // other lists look it up
       {"Brisel.CPARTQCNOTE", "LOCKED", 0, 10000008},
       {"Brisel.CPARTQCNOTE", "P1", 100, 0},
   };
@@ -121,7 +121,9 @@ TEST_P(DetailLists, PartCheckOfInsertAndDelete) {
     auto o = Make(c.progid);
     EXPECT_EQ(Insert(o, c.part, 5, 5), c.result);
     EXPECT_EQ(Err(o), c.err);
-    EXPECT_EQ(Desc(o), c.err ? "This product project have been verified! " : "");
+    EXPECT_EQ(Desc(o), c.err == 10000008 ? "This product project have been verified! "
+                      : c.err                ? "Record not found!"
+                                             : "");
     Variant part(c.part);
     EXPECT_EQ(Delete(o, part, 5), c.result);
     EXPECT_EQ(Err(o), c.err);

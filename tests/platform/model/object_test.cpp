@@ -61,6 +61,46 @@ TEST(Dispatch, MembersByNameIgnoringCase) {
   EXPECT_EQ(ErrorText(kErrNoMember), "Object doesn't support this property or method");
 }
 
+// A class that reports errors as values: the trap takes what a method
+// raises (an argument that does not convert included) and the call returns
+// the method's failure value; an untrapped method, a property and an
+// unknown member still raise.
+class Reporter : public Dispatchable<Reporter> {
+ public:
+  static void Describe(ClassBuilder<Reporter>& b) {
+    b.name("Reporter");
+    b.trap([](Reporter& r) {
+      try {
+        throw;
+      } catch (const RuntimeError& e) {
+        r.err = e.number();
+      }
+    }, Variant(0.0f));
+    b.get("Key", [](Reporter&, Args& a) { return Variant(a[0].ToString()); });
+    b.method("Status", [](Reporter&, Args& a) { return Variant(a[0].ToLong() * 1.0f); });
+    b.method("Report", [](Reporter&, Args& a) { return Variant(Collection::New()->Item(a[0])); });
+    b.fails_with(Variant(ObjectPtr()));
+    b.method("Raw", [](Reporter&, Args& a) { return Variant(a[0].ToLong()); });
+    b.untrapped();
+  }
+  int32_t err = 0;
+};
+
+TEST(Dispatch, ATrappingClassReturnsTheFailureValue) {
+  auto r = std::make_shared<Reporter>();
+  EXPECT_EQ(r->Call("Status", {Variant(3)}), Variant(3.0f));
+  EXPECT_EQ(r->Call("Status", {Variant::Null()}), Variant(0.0f));
+  EXPECT_EQ(r->err, kErrInvalidNull);
+  EXPECT_EQ(r->Call("Status", {}), Variant(0.0f));
+  EXPECT_EQ(r->err, kErrArgNotOptional);
+  const Variant none = r->Call("Report", {Variant(1)});
+  EXPECT_TRUE(none.IsObject() && !none.As<Object>());
+  EXPECT_EQ(r->err, kErrSubscript);
+  EXPECT_EQ(ErrorOf([&] { r->Call("Raw", {Variant("abc")}); }), kErrTypeMismatch);
+  EXPECT_EQ(ErrorOf([&] { r->Get("Key", Args{Variant::Null()}); }), kErrInvalidNull);
+  EXPECT_EQ(ErrorOf([&] { r->Call("NoSuch", {}); }), kErrNoMember);
+}
+
 TEST(Dispatch, EventsWithByReferenceArguments) {
   auto c = std::make_shared<Counter>();
   std::vector<int32_t> seen;

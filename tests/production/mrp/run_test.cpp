@@ -331,13 +331,12 @@ TEST_P(MrpRun, RunInsideARunIsRefused) {
   Part("A", 1);
   auto o = Mrp();
   int refused = 0;
+  // Refused with no recordset, raising nothing, and the running call's
+  // error state untouched.
   o->Connect("NoticeProgress", [&](Args&) {
-    try {
-      Args a;
-      o->Call("CalcMRP", a);
-    } catch (const RuntimeError& e) {
-      if (e.number() == kErrInvalidCall) ++refused;
-    }
+    Args a;
+    const Variant nested = o->Call("CalcMRP", a);
+    if (nested.IsObject() && !nested.As<Object>() && Err(o) == 0) ++refused;
   });
   auto rs = Calc(o);
   ASSERT_TRUE(rs) << Desc(o);

@@ -55,7 +55,9 @@ class ShopFloorDb : public test::BusinessDb {
   float Do(const ObjectPtr& o, const char* op, Args a) { return o->Call(op, a).ToSingle(); }
   // A recordset a report handed back, or null.
   static std::shared_ptr<data::Recordset> AsRs(const Variant& v) {
-    return v.IsObject() ? std::dynamic_pointer_cast<data::Recordset>(v.ToObject()) : nullptr;
+    // A failed report hands back Nothing.
+    EXPECT_TRUE(v.IsObject()) << v.TypeName();
+    return v.As<data::Recordset>();
   }
   // One column of every row, "|"-joined ("NULL" for Null).
   static std::string Column(data::Recordset& rs, const char* name) {

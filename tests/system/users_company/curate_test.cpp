@@ -77,6 +77,23 @@ TEST_P(CuRate, DateTextsThatAreNoDatesChangeNothing) {
   EXPECT_EQ(Count("CURATE", "EXRATE=1"), 0);
 }
 
+// A currency that is no text (Null, a collection) is reported, not raised,
+// by every operation, Delete included, whose key is trimmed before its
+// rights test; nothing changes.
+TEST_P(CuRate, KeysThatAreNoTextAreReported) {
+  auto r = Make("Kernwal.CCuRate", "u1");
+  const struct { Variant cur; float err; } cases[] = {{Variant::Null(), kErrInvalidNull},
+                                                      {Variant(Names({"USD"})), kErrNoMember}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cur.TypeName());
+    Variant cur = c.cur;
+    EXPECT_EQ(Delete(r, cur, Variant("2024/01/01")), 0);
+    EXPECT_EQ(Err(r), c.err);
+    EXPECT_FALSE(Desc(r).empty());
+  }
+  EXPECT_EQ(Count("CURATE"), 3);
+}
+
 TEST_P(CuRate, InsertAndUpdate) {
   auto r = Make("Kernwal.CCuRate", "u1");
   auto ins = [&](const ObjectPtr& o, const char* day) {
