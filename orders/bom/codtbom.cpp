@@ -111,6 +111,10 @@ Variant CCODTBOM::InsertByRQMRP(const Variant& order, Variant& requirement, cons
     RequireRight(op, kOrderPrograms.one, contract::Right::Delete);
     const std::string user = contract::TextOrNullValue(Variant(user_id)), now = contract::NowValue(system_database);
     InTransaction(op, [&] {
+      // Saves of one order's list follow one another, so that each replaces
+      // the list the one before it left (else the second deletes only the
+      // rows it saw and its inserts meet the first one's new rows).
+      LockOwner(op, kDeleteAll, key);
       Execute(op, contract::Fill(kDeleteAll, {Variant(key)}));
       using contract::Literal;
       // The columns are looked up on the first row, after the old list went.

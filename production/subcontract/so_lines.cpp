@@ -168,6 +168,9 @@ Variant CSODTBOM::InsertByRQMRP(const Variant& so_no, Variant& rs_arg) {
     const contract::RowInsert row(*rs, "INSERT INTO SODTBOM(SONO,PARTNO,BOMLEVEL,QTY,EDITBY,ADDBY,EDITDT,ADDDT)  Values(",
                                   {{"PARTNO", Literal::Text}, {"BOMLEVEL", Literal::Text}, {"MRPQTY", Literal::Number}});
     InTransaction(op, [&] {
+      // Saves of one order's list follow one another, each replacing the
+      // list the one before it left.
+      LockOwner(op, kWholeList, order);
       Execute(op, Fill(kWholeList, {Variant(order)}));
       for (; !rs->EOF(); rs->MoveNext()) {
         const std::string now = contract::NowValue(system_database);

@@ -74,6 +74,10 @@ data::Recordset& BusinessObject::Query(Op& op, const std::string& sql, int curso
 
 void BusinessObject::Execute(Op& op, const std::string& sql) const { op.cn->Execute(sql); }
 
+void BusinessObject::LockOwner(Op& op, std::string_view rows, const std::string& owner) {
+  op.cn->LockUntilEnd(std::string(rows) + "|" + vb::UCase(owner));
+}
+
 namespace {
 int32_t Flag(Object& rights, const char* name) { return rights.Get(name).ToLong(); }
 }  // namespace

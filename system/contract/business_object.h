@@ -159,6 +159,14 @@ class BusinessObject {
     }
   }
 
+  // Inside the operation's transaction: the writers of one owner's rows
+  // (`rows` names the set, the owner key is taken without regard to case,
+  // as the key columns compare) follow one another, the next one waiting
+  // until the first commits and then seeing what it wrote. PostgreSQL needs
+  // it where a writer reads rows, or deletes them, and writes them anew;
+  // SQLite's writing transactions already exclude each other.
+  static void LockOwner(Op& op, std::string_view rows, const std::string& owner);
+
   // Fill with this object's database kind, so that the fragments of a
   // business class may hold date keys ("{0:d}").
   std::string Fill(std::string_view fragment, const std::vector<Variant>& keys) const {

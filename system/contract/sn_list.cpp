@@ -48,17 +48,13 @@ Variant SnItem(const Variant& names, const Variant& values) {
 
 SnList::SnList(const SnListDef& def, BusinessObject& bo, BusinessObject::Op& op) : def_(def), bo_(bo), op_(op) {}
 
-bool SnList::Serialized() const { return op_.cn->dialect() == data::Dialect::PostgreSQL; }
-
 void SnList::Serialize(const std::string& owner) {
   // SQLite gives a transaction the database's write lock at its start, so
   // writers of a list follow one another. On PostgreSQL each would read the
   // lines as they stand and renumber them over the other's: the lock of
-  // this list (its renumbering statement and owner key, without regard to
-  // case as the key column compares) makes the next writer wait until the
-  // first commits, and then see its lines. The lock ends with the
-  // transaction.
-  if (Serialized()) op_.cn->LockUntilEnd(def_.renumber + "|" + vb::UCase(owner));
+  // this list (its renumbering statement and owner key) makes the next
+  // writer wait until the first commits, and then see its lines.
+  BusinessObject::LockOwner(op_, def_.renumber, owner);
 }
 
 void SnList::Run(const std::string& sql) {
@@ -89,22 +85,14 @@ std::string SnList::Renumber(const std::string& owner, int64_t to, int64_t from)
 }
 
 void SnList::InsertWithShift(const std::string& owner, int64_t sn, const std::string& insert_sql) {
-  if (!Serialized() && !Occupied(owner, sn)) {
-    Run(insert_sql);
-    return;
-  }
+  // The look at the SN runs under the write lock with the insert: a writer
+  // that found the SN free before taking it could meet another writer's new
+  // line there when its own insert ran.
   bo_.InTransaction(op_, [&] {
-    // Where writers run side by side, the look at the SN waits for the
-    // list's lock, inside the transaction.
-    if (Serialized()) {
-      Serialize(owner);
-      if (!Occupied(owner, sn)) {
-        Run(insert_sql);
-        return;
-      }
-    }
-    for (int64_t line : Lines(Fill(def_.from_desc, {Variant(owner), Variant(sn)})))
-      Run(Renumber(owner, line + 1, line));
+    Serialize(owner);
+    if (Occupied(owner, sn))
+      for (int64_t line : Lines(Fill(def_.from_desc, {Variant(owner), Variant(sn)})))
+        Run(Renumber(owner, line + 1, line));
     Run(insert_sql);
   });
 }

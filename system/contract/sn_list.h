@@ -44,9 +44,10 @@ class SnList {
   SnList(const SnListDef& def, BusinessObject& bo, BusinessObject::Op& op);
 
   // Insert with shift: when a line holds `sn`, the lines from `sn` up move
-  // up by one and the row is inserted, in one transaction that an error
-  // rolls back (closing the connection); at a free SN the row is inserted
-  // alone, outside any transaction.
+  // up by one and the row is inserted; at a free SN the row is inserted
+  // alone. The test of the SN and the writes run in one transaction that an
+  // error rolls back (closing the connection), so that writers side by side
+  // each get their place.
   void InsertWithShift(const std::string& owner, int64_t sn, const std::string& insert_sql);
 
   // Update with move, in one transaction that an error rolls back (closing
@@ -66,9 +67,8 @@ class SnList {
 
  private:
   bool Occupied(const std::string& owner, int64_t sn);
-  // True where concurrent writers of one list must be made to wait (on
-  // PostgreSQL); Serialize then takes the list's lock in the transaction.
-  bool Serialized() const;
+  // Takes the list's lock in the transaction, where concurrent writers of
+  // one list must be made to wait (on PostgreSQL).
   void Serialize(const std::string& owner);
   // The SN of every row of a range query, in the query's order.
   std::vector<int64_t> Lines(const std::string& sql);
