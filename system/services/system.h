@@ -6,9 +6,11 @@
 // members directly.
 //
 // The class is split by service: each file implements one group of
-// members (here and in users/, keys/, formatting/, valuation/) and declares
-// it to the member table in its own describe function, which Describe calls
-// in interface order.
+// members (here and in users/, keys/, formatting/, valuation/, clearing/)
+// and declares it to the member table in its own describe function, which
+// Describe (system/system.cpp, above those folders) calls in interface
+// order. This folder includes nothing else of the library: every other
+// folder stands on it.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The frame of the services object: its member table in interface order,
 // its settings and error properties, and the first-call creation of its
-// catalog objects.
+// catalog objects. The table gathers the member groups of services/,
+// users/, keys/, formatting/, valuation/ and clearing/, so it sits above
+// them, beside register.cpp; those folders stand on services/ alone.
 #include "services/system.h"
 
 #include "clearing/clearing.h"
