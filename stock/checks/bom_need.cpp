@@ -9,7 +9,6 @@
 #include "erp/vb.h"
 
 #include <algorithm>
-#include <set>
 
 namespace erp::hodrin {
 
@@ -49,7 +48,7 @@ void BomNeed::Load(const std::string& assembly, const std::string& wanted) {
       rs->Close();
     }
     std::vector<std::string> next;
-    std::set<std::string> seen;
+    contract::KeySet seen;
     for (const auto& a : level)
       for (const auto& l : lines_[a])
         if (l.part != wanted && !lines_.count(l.part) && seen.insert(l.part).second) next.push_back(l.part);
@@ -95,8 +94,10 @@ double BomNeed::Need(const std::string& assembly, const std::string& wanted, dou
       f.total += line_qty;
       continue;
     }
+    // A component found again on the path reads the same BOM rows again,
+    // whatever its spelling: the structure contains itself.
     for (const auto& above : path) {
-      if (above.assembly != l.part) continue;
+      if (!contract::KeyEquals(above.assembly, l.part)) continue;
       std::string text = "Nested Error! The bill of material of part " + path.front().assembly + " contains part " +
                          l.part + " within itself: ";
       for (const auto& p : path) text += p.assembly + " > ";

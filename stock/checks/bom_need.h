@@ -6,14 +6,16 @@
 // and kept; the walk itself runs in memory on an explicit stack in the order
 // of the lines as read, so a deep structure needs no deep native recursion,
 // and a structure that contains itself ends with error 10000015 naming the
-// path.
+// path. Assemblies are found as the statement's condition on ASSMNO finds
+// them, without regard to case; the wanted part is matched exactly, case
+// included, as the explosion compares it.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "contract/key.h"
 #include "erp/variant.h"
 
 namespace erp::data { class Connection; }
@@ -43,7 +45,7 @@ class BomNeed {
   const std::vector<Line>& Lines(const std::string& assembly) const;
 
   std::shared_ptr<data::Connection> cn_;
-  std::map<std::string, std::vector<Line>> lines_;  // every assembly read, rows or none
+  contract::KeyMap<std::vector<Line>> lines_;  // every assembly read, rows or none
   int queries_ = 0;
 };
 

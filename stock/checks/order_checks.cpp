@@ -8,6 +8,7 @@
 
 #include "bom_need.h"
 #include "codes/stock_codes.h"
+#include "contract/key.h"
 #include "erp/vb.h"
 #include "transactions/tran_detail.h"
 
@@ -136,8 +137,11 @@ Variant CTranDetail::GetMRPQty(const Variant& order, const Variant& part, const 
       return Variant(0.0);
     }
     // The database does not fix the order of grouped rows: walk them by
-    // part number so that every backend answers alike.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.part < b.part; });
+    // part number, ordered as the database orders part numbers, so that
+    // every backend answers alike. The order part is then matched exactly,
+    // case included.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return contract::KeyCompare(a.part, b.part) < 0; });
     BomNeed need(op.cn);
     double total = 0;
     for (const Row& r : rows) {

@@ -13,8 +13,10 @@
 
 #include "codes/row_writer.h"
 #include "codes/detached.h"
+#include "codes/part_spelling.h"
 #include "codes/stock_codes.h"
 #include "contract/date_literal.h"
+#include "contract/key.h"
 #include "erp/data/recordset.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
@@ -34,19 +36,15 @@ int32_t Whole(const Variant& v) { return v.IsNull() ? 0 : v.ToLong(); }
 double Sum(const Variant& v) { return v.IsNull() ? 0.0 : v.ToDouble(); }
 
 using PartSum = CStockClose::PartSum;
+using contract::KeyEquals;
+using contract::KeyMap;
 
-void ByPart(std::vector<PartSum>& list) {
-  std::stable_sort(list.begin(), list.end(), [](const PartSum& a, const PartSum& b) { return a.part < b.part; });
-}
-
-// A grouped list of part sums, in part-number order by character code
-// whatever the database's collation.
+// A grouped list of part sums, as the database returns it.
 std::vector<PartSum> PartSums(contract::BusinessObject::Op& op, const std::string& sql) {
   std::vector<PartSum> out;
   auto rs = Detached(op, sql);
   for (; !rs->EOF(); rs->MoveNext()) out.push_back({Text(rs->Field("PARTNO").Value()), Sum(rs->Field("QTY").Value())});
   rs->Close();
-  ByPart(out);
   return out;
 }
 
@@ -54,10 +52,14 @@ std::vector<PartSum> PartSums(contract::BusinessObject::Op& op, const std::strin
 // the period once by its dates (not a department's whole history): per
 // sending department, receiving department, type and part. A department's
 // own lines are the groups it sends, all types but the valued balance; the
-// transfers into it the transfer groups it receives.
-std::map<std::string, CStockClose::DepartmentSums> AllDepartmentSums(contract::BusinessObject::Op& op,
-                                                                     const std::string& window) {
-  std::map<std::string, std::map<std::string, double>> own, incoming;
+// transfers into it the transfer groups it receives. Departments, parts and
+// types are matched as the per-department statements' conditions and
+// GROUP BY match them, without regard to case; a part keeps the spelling
+// of the first group met. `parts` receives every part once.
+KeyMap<CStockClose::DepartmentSums> AllDepartmentSums(contract::BusinessObject::Op& op, const std::string& window,
+                                                      std::vector<std::string>& parts) {
+  KeyMap<KeyMap<double>> own, incoming;
+  contract::KeySet seen;
   auto rs = Detached(op,
                      "Select STKTRANHD.DEPTNOFR,STKTRANHD.DEPTNOTO,STKTRANHD.TRANTYPE,STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) "
                      "AS QTY From STKTRANDT Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where " +
@@ -71,16 +73,17 @@ std::map<std::string, CStockClose::DepartmentSums> AllDepartmentSums(contract::B
     const std::string t = Text(type.Value());
     const std::string p = Text(part.Value());
     const Variant q = qty.Value();
-    if (!from.Value().IsNull() && t != kAllDepartmentBalance) own[Text(from.Value())][p] += Sum(q);
-    if (!to.Value().IsNull() && t == kTransfer) incoming[Text(to.Value())][p] += Sum(q);
+    if (seen.insert(p).second) parts.push_back(p);
+    if (!from.Value().IsNull() && !KeyEquals(t, kAllDepartmentBalance)) own[Text(from.Value())][p] += Sum(q);
+    if (!to.Value().IsNull() && KeyEquals(t, kTransfer)) incoming[Text(to.Value())][p] += Sum(q);
   }
   rs->Close();
-  std::map<std::string, CStockClose::DepartmentSums> out;
-  for (auto& [d, parts] : own)
-    for (auto& [p, q] : parts) out[d].own.push_back({p, q});
-  for (auto& [d, parts] : incoming)
-    for (auto& [p, q] : parts) out[d].incoming.push_back({p, q});
-  return out;  // std::map keeps the parts in character-code order
+  KeyMap<CStockClose::DepartmentSums> out;
+  for (auto& [d, list] : own)
+    for (auto& [p, q] : list) out[d].own.push_back({p, q});
+  for (auto& [d, list] : incoming)
+    for (auto& [p, q] : list) out[d].incoming.push_back({p, q});
+  return out;
 }
 
 const char* const kSumHead =
@@ -91,21 +94,37 @@ const char* const kSumTail = " GROUP BY STKTRANDT.PARTNO Order by STKTRANDT.PART
 }  // namespace
 
 void CStockClose::DepartmentBalance(Op& op, const std::string& key, const std::string& close_literal,
-                                    const std::string& department, const DepartmentSums* sums) {
-  if (sums) return WriteDepartmentBalance(op, key, department, sums->own, sums->incoming);
+                                    const std::string& department, const DepartmentSums* sums,
+                                    const PartSpelling* spelling) {
+  if (sums) return WriteDepartmentBalance(op, key, department, *sums, *spelling);
   const std::vector<Variant> k{Variant(department)};
-  const auto a = PartSums(op, kSumHead + Fill(" Where  STKTRANHD.DEPTNOFR='{0}'", k) + " And STKTRANHD.TRANDT>" +
-                                  prev_close_dt + " AND STKTRANHD.TRANDT<=" + close_literal +
-                                  " AND  STKTRANHD.TRANTYPE<>'STKCLOSEALL'" + kSumTail);
-  const auto b = PartSums(op, kSumHead + Fill(" Where  STKTRANHD.DEPTNOTO='{0}'", k) +
-                                  " And STKTRANHD.TRANTYPE='STK024MRPL' And STKTRANHD.TRANDT>" + prev_close_dt +
-                                  " AND STKTRANHD.TRANDT<=" + close_literal + " " + kSumTail);
-  WriteDepartmentBalance(op, key, department, a, b);
+  DepartmentSums read;
+  read.own = PartSums(op, kSumHead + Fill(" Where  STKTRANHD.DEPTNOFR='{0}'", k) + " And STKTRANHD.TRANDT>" +
+                              prev_close_dt + " AND STKTRANHD.TRANDT<=" + close_literal +
+                              " AND  STKTRANHD.TRANTYPE<>'STKCLOSEALL'" + kSumTail);
+  read.incoming = PartSums(op, kSumHead + Fill(" Where  STKTRANHD.DEPTNOTO='{0}'", k) +
+                                   " And STKTRANHD.TRANTYPE='STK024MRPL' And STKTRANHD.TRANDT>" + prev_close_dt +
+                                   " AND STKTRANHD.TRANDT<=" + close_literal + " " + kSumTail);
+  std::vector<std::string> parts;
+  for (const auto* list : {&read.own, &read.incoming})
+    for (const PartSum& s : *list) parts.push_back(s.part);
+  WriteDepartmentBalance(op, key, department, read, PartSpelling(op, parts));
 }
 
 void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const std::string& department,
-                                         const std::vector<PartSum>& a, const std::vector<PartSum>& b) {
-  if (a.empty() && b.empty()) return;
+                                         const DepartmentSums& sums, const PartSpelling& spelling) {
+  if (sums.own.empty() && sums.incoming.empty()) return;
+  // Each part spelled as its master row spells it; the merge below then
+  // compares the spellings by character code, case included, so both lists
+  // are put in that order whatever the database's collation.
+  auto spelled = [&](const std::vector<PartSum>& list) {
+    std::vector<PartSum> out;
+    out.reserve(list.size());
+    for (const PartSum& s : list) out.push_back({spelling.Of(s.part), s.qty});
+    std::stable_sort(out.begin(), out.end(), [](const PartSum& x, const PartSum& y) { return x.part < y.part; });
+    return out;
+  };
+  const std::vector<PartSum> a = spelled(sums.own), b = spelled(sums.incoming);
   const std::string user = vb::Quote(user_id);
   Execute(op, "Insert Into STKTRANHD(TRANNO,TRANTYPE,STATUSSN,TRANDT,DEPTNOFR,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) Values(" +
                   vb::Quote(key) + ",'STK027CLOSE',0," + next_dt + "," + vb::Quote(department) + ",''," + user + "," +
@@ -160,8 +179,9 @@ void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::strin
     rs->Close();
   }
   if (rows.empty()) return;
+  // The statement's order, part numbers ordered as the database orders them.
   std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
-    return x.mtype != y.mtype ? x.mtype < y.mtype : x.part < y.part;
+    return x.mtype != y.mtype ? x.mtype < y.mtype : contract::KeyCompare(x.part, y.part) < 0;
   });
   const std::string user = vb::Quote(user_id);
   Execute(op, "Insert Into STKTRANHD(TRANNO,TRANTYPE,STATUSSN,TRANDT,ADDBY,ADDDT,EDITBY,EDITDT) Values(" +
@@ -248,7 +268,8 @@ Variant CStockClose::Insert(const Variant& date, const Variant& names, const Var
       err.Set(1, "Department have not been setted");
       throw contract::Refused{};
     }
-    std::stable_sort(departments.begin(), departments.end());
+    // In the statement's order, as the database orders department numbers.
+    std::stable_sort(departments.begin(), departments.end(), contract::KeyLess{});
 
     // Orphans: unapproved balances that no recorded close dates, left by
     // runs of another time. The balances of a recorded close stay, approved
@@ -281,12 +302,17 @@ Variant CStockClose::Insert(const Variant& date, const Variant& names, const Var
                         "' AND STKTRANHD.STATUSSN=0" + orphan);
     }
 
-    const auto sums =
-        AllDepartmentSums(op, "STKTRANHD.TRANDT>" + prev_close_dt + " AND STKTRANHD.TRANDT<=" + close_literal);
+    std::vector<std::string> parts;
+    const auto sums = AllDepartmentSums(
+        op, "STKTRANHD.TRANDT>" + prev_close_dt + " AND STKTRANHD.TRANDT<=" + close_literal, parts);
+    const PartSpelling spelling(op, parts);
     const DepartmentSums none;
+    // A department's lines are those filed under its number in any case;
+    // its balance is filed under the spelling of its DEPARTS row.
     for (const auto& department : departments) {
       auto it = sums.find(department);
-      DepartmentBalance(op, BalanceKey(*this), close_literal, department, it == sums.end() ? &none : &it->second);
+      DepartmentBalance(op, BalanceKey(*this), close_literal, department, it == sums.end() ? &none : &it->second,
+                        &spelling);
     }
     ValuedBalance(op, BalanceKey(*this), close_literal);
 

@@ -16,10 +16,11 @@ namespace {
 
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 bool HasCurrency(const Variant& c) { return !c.IsNull() && !c.ToString().empty(); }
-// Two Nulls are one group, as in GROUP BY.
+// Two Nulls are one group, and texts are compared without regard to case,
+// as in GROUP BY.
 bool Same(const Variant& a, const Variant& b) {
   if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
-  return a.ToString() == b.ToString();
+  return contract::KeyEquals(a.ToString(), b.ToString());
 }
 double Number(const Variant& v) {
   if (v.IsNull()) Raise(kErrInvalidNull, "Invalid use of Null");
@@ -44,7 +45,8 @@ PriceBook::PriceBook(contract::BusinessObject& bo, contract::BusinessObject::Op&
                               DayAfter(CloseDate(Variant(previous)), bo.system_database);
   auto priced_type = [](data::Recordset& rs) {
     const Variant t = rs.Field("TRANTYPE").Value();
-    return !t.IsNull() && (t.ToString() == "STK010POREV" || t.ToString() == "STKCHECKISS");
+    return !t.IsNull() && (contract::KeyEquals(t.ToString(), "STK010POREV") ||
+                           contract::KeyEquals(t.ToString(), "STKCHECKISS"));
   };
   auto last = [&](data::Recordset& rs) {
     const Variant date = rs.Field("TRANDT").Value();

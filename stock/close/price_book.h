@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "contract/business_object.h"
+#include "contract/key.h"
 
 namespace erp::hodrin {
 
@@ -36,8 +37,11 @@ class PriceBook {
   double Rate(const Variant& date, const Variant& currency) const;
 
   contract::BusinessObject& bo_;
-  std::map<std::string, std::vector<Group>> groups_;   // per part, per purchase order
-  std::map<std::string, std::vector<Priced>> priced_;  // per part, newest first
+  // Parts are found as the per-part statements' conditions find them,
+  // without regard to case.
+  contract::KeyMap<std::vector<Group>> groups_;   // per part, per purchase order
+  contract::KeyMap<std::vector<Priced>> priced_;  // per part, newest first
+  // A cache of the rate service's answers: an exact key at worst asks twice.
   mutable std::map<std::pair<double, std::string>, double> rates_;
 };
 

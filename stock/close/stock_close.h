@@ -8,12 +8,13 @@
 // The event Progressing is declared for the client and never raised.
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "contract/business_object.h"
 
 namespace erp::hodrin {
+
+class PartSpelling;
 
 class CStockClose : public Dispatchable<CStockClose>, public contract::BusinessObject {
  public:
@@ -33,7 +34,8 @@ class CStockClose : public Dispatchable<CStockClose>, public contract::BusinessO
   std::string prev_close_dt, today_dt, next_dt;
 
   // A department's sums of the period: its own lines (A) and the
-  // transfers into it (B), each per part in part-number order.
+  // transfers into it (B), each one per part (parts compared as the
+  // database compares them), in any order.
   struct PartSum {
     std::string part;
     double qty;
@@ -43,14 +45,16 @@ class CStockClose : public Dispatchable<CStockClose>, public contract::BusinessO
   };
 
   // The steps on a given connection, inside its transaction. Without
-  // `sums` the department's two lists are read for it alone.
+  // `sums` the department's two lists are read for it alone; `spelling`
+  // must then be given with them and know every part of both.
   void DepartmentBalance(Op& op, const std::string& key, const std::string& close_literal,
-                         const std::string& department, const DepartmentSums* sums = nullptr);
+                         const std::string& department, const DepartmentSums* sums = nullptr,
+                         const PartSpelling* spelling = nullptr);
   void ValuedBalance(Op& op, const std::string& key, const std::string& close_literal);
 
  private:
   void WriteDepartmentBalance(Op& op, const std::string& key, const std::string& department,
-                              const std::vector<PartSum>& own, const std::vector<PartSum>& incoming);
+                              const DepartmentSums& sums, const PartSpelling& spelling);
 };
 
 // The date of a client's close date (a date, date text or a finished

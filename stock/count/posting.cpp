@@ -6,15 +6,17 @@
 // The book of a part is the sum of the department's own lines in the window
 // after the last close up to the count date, minus the transfers into it
 // (stored as negative lines under the sender), of every type and status.
-// Both sums are read once, grouped per part, and merged in memory.
+// Both sums are read once, grouped per part, and merged in memory; a
+// counted part finds its sums as the per-part statement's condition finds
+// them, without regard to case, and is posted as the count line spells it.
 #include <algorithm>
-#include <map>
 #include <memory>
 
 #include "codes/row_writer.h"
 #include "codes/detached.h"
 #include "codes/stock_codes.h"
 #include "contract/date_literal.h"
+#include "contract/key.h"
 #include "contract/mdlcmg.h"
 #include "count.h"
 #include "erp/data/recordset.h"
@@ -30,8 +32,8 @@ namespace {
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 
 // The sums of one grouped query, per part.
-std::map<std::string, double> Sums(contract::BusinessObject::Op& op, const std::string& sql) {
-  std::map<std::string, double> out;
+contract::KeyMap<double> Sums(contract::BusinessObject::Op& op, const std::string& sql) {
+  contract::KeyMap<double> out;
   auto rs = Detached(op, sql);
   for (; !rs->EOF(); rs->MoveNext()) {
     const Variant q = rs->Field("QTY").Value();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "contract/key.h"
 #include "contract/mdlcmg.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -172,8 +173,10 @@ double PartCost(const std::string& part, const std::string& close, const std::st
   // A part whose close line is written already is valued by it.
   if (CloseLine done = CloseLineAt(cn, part, close, false); done.found) return done.uprice.ToDouble();
 
+  // The BOM query finds a part's rows whatever the case of its number, so
+  // a part met again in another spelling is met again.
   for (const auto& above : path)
-    if (vb::IEquals(above, part))
+    if (contract::KeyEquals(above, part))
       Raise(kMsgNested, "Nested Error! The bill of material of part " + path.front() + " contains part " + part +
                             " within itself: " + PathText(path, part));
 

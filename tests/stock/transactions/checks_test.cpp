@@ -182,6 +182,35 @@ TEST_P(ChecksTest, ExplosionReadsEachAssemblyOnceAndMatchesTheLiteralWalk) {
   EXPECT_DOUBLE_EQ(got, vb::RoundHalfEven(Literal("TOP", "W", 7), 2));
 }
 
+// Assemblies are found whatever the case of their numbers, as the
+// statement's condition finds them; the wanted part is matched exactly,
+// case included. A component that names an assembly on its own path in
+// another case is that assembly again: a loop.
+TEST_P(ChecksTest, AssembliesSpelledInTwoCases) {
+  Bom("A1", "sub", 2);
+  Bom("SUB", "W", 3);
+  Bom("Sub", "X", 1);
+  Bom("B1", "sub", 1, 0.5);
+  Order("OM", 1, {{"a1", 10}, {"b1", 4}, {"A2", 1}});
+  auto o = MakeStock("CTranDetail");
+  struct Case {
+    const char* wanted;
+    double qty;
+  } cases[] = {{"W", 60 + 18}, {"w", 0}, {"X", 20 + 6}, {"SUB", 0}, {"sub", 20 + 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    const double literal = vb::RoundHalfEven(Literal("a1", c.wanted, 10), 2) +
+                           vb::RoundHalfEven(Literal("b1", c.wanted, 4), 2) + Literal("A2", c.wanted, 1);
+    EXPECT_DOUBLE_EQ(literal, c.qty);
+    EXPECT_DOUBLE_EQ(MrpQty(o, "OM", c.wanted), c.qty);
+    EXPECT_EQ(Err(o), 0) << Desc(o);
+  }
+  Bom("sub", "a1", 1);
+  EXPECT_EQ(MrpQty(o, "OM", "W"), 0);
+  EXPECT_EQ(Err(o), 10000015);
+  EXPECT_NE(Desc(o).find("a1 > sub > a1"), std::string::npos) << Desc(o);
+}
+
 TEST_P(ChecksTest, IssuedOrReturnedByOtherTransactions) {
   Head("I1", "STK020MISS", "2026/01/03");
   Line("I1", "MO1", 0, "P1", -8);
