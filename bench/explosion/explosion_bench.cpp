@@ -38,39 +38,16 @@ using erp::bench::Best;
 constexpr double kReadTarget = 3;     // the call against reading its lines once
 constexpr double kBackendTarget = 2;  // PostgreSQL against SQLite
 
-// Rows of one table written many to a statement, for a quick setup.
-class Inserter {
- public:
-  Inserter(erp::data::Connection& cn, std::string head) : cn_(cn), head_(std::move(head)) {}
-  void Add(const std::string& values) {
-    sql_ += (n_ ? ",(" : head_ + " Values (") + values + ")";
-    if (++n_ == 200) Flush();
-  }
-  void Flush() {
-    if (n_) cn_.Execute(sql_);
-    sql_.clear();
-    n_ = 0;
-  }
-
- private:
-  erp::data::Connection& cn_;
-  std::string head_, sql_;
-  int n_ = 0;
-};
-
+// The parts and lines of a generated bill.
 struct Bill {
   erp::data::Connection& cn;
-  Inserter parts{cn, "Insert Into PARTS (PARTNO,PARTNM,CATEGORYNO,COLORNO,COLORNM,UNITNM,LEADTIME)"};
-  Inserter lines{cn, "Insert Into ASSMBOM (ASSMNO,PARTNO,RPLSTATUS,ENGQTY,WSRATE,URATE,ENGUNIT,NOTES)"};
   void Part(const std::string& no, int i) {
-    parts.Add(erp::vb::Quote(no) + ",'part " + no + "','C" + std::to_string(i % 3) + "','K1','black','PCS',1");
+    cn.Execute("Insert Into PARTS (PARTNO,PARTNM,CATEGORYNO,COLORNO,COLORNM,UNITNM,LEADTIME) Values(" +
+               erp::vb::Quote(no) + ",'part " + no + "','C" + std::to_string(i % 3) + "','K1','black','PCS',1)");
   }
   void Line(const std::string& a, const std::string& c, int j) {
-    lines.Add(erp::vb::Quote(a) + "," + erp::vb::Quote(c) + ",''," + std::to_string(j + 1) + ",0.02,1,'PCS','n'");
-  }
-  void Done() {
-    parts.Flush();
-    lines.Flush();
+    cn.Execute("Insert Into ASSMBOM (ASSMNO,PARTNO,RPLSTATUS,ENGQTY,WSRATE,URATE,ENGUNIT,NOTES) Values(" +
+               erp::vb::Quote(a) + "," + erp::vb::Quote(c) + ",''," + std::to_string(j + 1) + ",0.02,1,'PCS','n')");
   }
 };
 
@@ -117,7 +94,6 @@ long Generate(erp::data::Connection& cn, const Distinct& s) {
       }
       parents *= uses;
     }
-    b.Done();
   }
   cn.CommitTrans();
   return rows;
@@ -147,7 +123,6 @@ long Generate(erp::data::Connection& cn, const Shared& s) {
         for (int i = 0; i < s.width; ++i)
           for (int j = 0; j < s.uses; ++j) b.Line(PartNo(level, i), PartNo(level + 1, (i + j) % s.width), j);
     }
-    b.Done();
   }
   cn.CommitTrans();
   return rows;
