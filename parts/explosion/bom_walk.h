@@ -2,18 +2,21 @@
 // below an assembly, each followed directly by its own explosion, the
 // components of one parent in the order of their category and part number.
 // A sub-assembly used in several places is listed again at each place, but
-// its lines are read from the database once per walk, so a BOM whose
-// sub-assemblies are shared by many parents costs one query per distinct
-// part, not one per place. A BOM that loops ends the walk with an error.
+// its lines are read from the database once per walk, and by level: when the
+// walk first needs the lines of a part not read yet, one query reads the
+// lines of every part met so far whose lines are not read, so a walk costs
+// one query per level of the bill, however many assemblies each level holds.
+// Part numbers are matched as the database compares them (letter case
+// aside). A BOM that loops ends the walk with an error.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "contract/key.h"
 #include "erp/data/connection.h"
 #include "erp/variant.h"
 
@@ -42,14 +45,19 @@ class BomWalk {
   // itself at any depth, and database errors as they come.
   void Walk(const std::string& assembly, const Visit& visit);
 
-  // Line queries run so far (one per distinct part met).
+  // Line queries run so far (one per level of the bill, leaves included).
   size_t queries() const { return queries_; }
 
  private:
   const std::vector<BomLine>& LinesOf(const std::string& assembly);
+  // Reads the lines of every part in pending_ with one query, and makes the
+  // components of those lines that are not read yet the next pending_.
+  void ReadPending();
 
   std::shared_ptr<data::Connection> cn_;
-  std::unordered_map<std::string, std::vector<BomLine>> lines_;
+  contract::KeyMap<std::vector<BomLine>> lines_;  // every part read, with lines or none
+  std::vector<std::string> pending_;              // parts met but not read, in the order met
+  contract::KeySet pending_keys_;
   size_t queries_ = 0;
 };
 

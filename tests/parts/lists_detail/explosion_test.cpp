@@ -87,7 +87,7 @@ TEST_P(Explosion, NoLinesGivesTheTwelveColumnsAndNoRow) {
 }
 
 // X and Y both use S, which uses R1 and R2: S and its explosion appear
-// under both, but S's lines are read once.
+// under both, but S's lines are read once, with the other parts of its level.
 TEST_P(Explosion, SharedSubAssemblyIsListedEverywhereAndReadOnce) {
   for (const char* p : {"TOP", "X", "Y", "S", "R1", "R2"}) Part(p);
   Line("TOP", "X", 1);
@@ -108,7 +108,7 @@ TEST_P(Explosion, SharedSubAssemblyIsListedEverywhereAndReadOnce) {
     walked += std::to_string(level) + "|" + line.component + "|" + line.columns[7].ToString() + "\n";
   });
   EXPECT_EQ(walked, tree);
-  EXPECT_EQ(walk.queries(), 6u);  // one per distinct part, leaves included
+  EXPECT_EQ(walk.queries(), 4u);  // one per level: TOP, X and Y, S, the leaves R1 and R2
 }
 
 TEST_P(Explosion, BomThatLoopsEndsWithAnError) {
