@@ -48,11 +48,6 @@ std::string SqlList(const std::set<Oid>& oids) {
   return out;
 }
 
-struct ResultDeleter {
-  void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
-
 Result CatalogQuery(PGconn* conn, const std::string& sql) {
   Result r(PQexec(conn, sql.c_str()));
   if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
