@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <set>
 
+#include "erp/data/text_sizes.h"
 #include "erp/error.h"
 #include "erp/vb.h"
-#include "schema.h"
 
 namespace erp::data::pg {
 
@@ -48,11 +48,6 @@ std::string SqlList(const std::set<Oid>& oids) {
   return out;
 }
 
-struct ResultDeleter {
-  void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
-
 Result CatalogQuery(PGconn* conn, const std::string& sql) {
   Result r(PQexec(conn, sql.c_str()));
   if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
@@ -60,15 +55,12 @@ Result CatalogQuery(PGconn* conn, const std::string& sql) {
   return r;
 }
 
-// The declared length of a text column of the system's schema, or -1 for a
-// memo, or 0 when the schema does not know the column.
+// The declared length of a text column read from a table, or -1 for a
+// memo, or 0 when the lookup does not know the column.
 int DeclaredLength(const Catalog::Source& src) {
   if (src.table.empty()) return 0;
-  const auto* table = erp::schema::Get().find(src.table);
-  const auto* col = table ? table->column(src.column) : nullptr;
-  if (!col) return 0;
-  if (col->type == erp::schema::ColType::Memo) return -1;
-  return col->type == erp::schema::ColType::Text ? col->length : 0;
+  const int32_t size = DeclaredTextSize(src.table, src.column);
+  return size == kMemoTextSize ? -1 : size;
 }
 
 Column Describe(PGconn* conn, const PGresult* res, int i, Catalog& catalog) {

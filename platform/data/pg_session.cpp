@@ -18,16 +18,6 @@ namespace erp::data::pg {
 
 namespace {
 
-struct ResultDeleter {
-  void operator()(PGresult* r) const { PQclear(r); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
-
-bool Failed(const PGresult* r) {
-  auto st = PQresultStatus(r);
-  return st == PGRES_FATAL_ERROR || st == PGRES_BAD_RESPONSE || st == PGRES_NONFATAL_ERROR;
-}
-
 // The savepoint around each statement inside a transaction.
 constexpr const char* kGuard = "erp_stmt";
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "admin.h"
+#include "admin_key.h"
 
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
@@ -12,7 +13,6 @@
 #include "erp/error.h"
 #include "erp/object.h"
 #include "schema.h"
-#include "system/clearing/admin.h"
 
 namespace erp::dbinit {
 namespace {
@@ -85,7 +85,7 @@ Report InitDatabase(const std::string& connection_string, const Options& options
     cn->Execute(schema::InsertRowSql(row), nullptr);
   }
   if (options.admin_password) {
-    if (CreateAdministrator(*cn, kernwal::kDefaultAdminKey, kDefaultAdminLogin, *options.admin_password)) {
+    if (CreateAdministrator(*cn, kDefaultAdminKey, kDefaultAdminLogin, *options.admin_password)) {
       report.lines.push_back(std::string("created the administrator ") + kDefaultAdminLogin + " with every right");
       ++report.changes;
     } else {

@@ -1,10 +1,11 @@
-// The built-in administrator: the user row (USERALL.HDUSERID) that the full
-// database wipe keeps, with its rights, and that `erp init` writes when it
-// sets up an administrator. One constant, so both always name the same row.
+// The built-in administrator that the full database wipe keeps, with its
+// rights: the row that `erp init` writes (its key is defined with it).
 #pragma once
+
+#include "admin_key.h"
 
 namespace erp::kernwal {
 
-inline constexpr const char* kDefaultAdminKey = "W1715892388463212314";
+using dbinit::kDefaultAdminKey;
 
 }  // namespace erp::kernwal
