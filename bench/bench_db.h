@@ -36,7 +36,7 @@ inline BenchDatabase PostgresBenchDatabase(const std::string& program) {
   using test::detail::PgConnect;
   using test::detail::PgExec;
   const std::string name = BenchDatabaseName(program);
-  PgExec(PgConnect().get(), "CREATE DATABASE " + name);
+  PgExec(PgConnect().get(), "CREATE DATABASE " + name + " TEMPLATE template0 LC_CTYPE 'C'");
   {
     auto db = PgConnect(name);
     for (const auto& sql : data::PostgresSetupSql()) PgExec(db.get(), sql);

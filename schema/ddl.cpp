@@ -26,10 +26,13 @@ std::string ColumnTypeSql(const Column& c, Dialect d) {
     }
   } else {
     // citext gives case-insensitive comparison but no length: the declared
-    // length of a text column stays available through Column::length.
+    // length of a text column stays available through Column::length. The
+    // C collation keeps its LIKE to ASCII folding and its order to the
+    // folded bytes, whatever the database's locale (its equality folds by
+    // the database's LC_CTYPE, which only CREATE DATABASE sets).
     switch (c.type) {
       case ColType::Text:
-      case ColType::Memo: return "citext";
+      case ColType::Memo: return kPgTextType;
       case ColType::Int: return "integer";
       case ColType::SmallInt: return "smallint";
       case ColType::Double: return "double precision";
@@ -97,6 +100,10 @@ std::string AddColumnSql(const std::string& table, const Column& c, Dialect d) {
   // SQLite has no IF NOT EXISTS here: the caller adds only columns it found missing.
   return "ALTER TABLE " + table + (d == Dialect::PostgreSQL ? " ADD COLUMN IF NOT EXISTS " : " ADD COLUMN ") +
          c.name + " " + ColumnTypeSql(c, d);
+}
+
+std::string TextCollationSql(const std::string& table, const std::string& column) {
+  return "ALTER TABLE " + table + " ALTER COLUMN " + column + " TYPE " + kPgTextType;
 }
 
 std::vector<std::string> SetupSql(Dialect d) {

@@ -70,6 +70,10 @@ std::string_view Text();
 
 enum class Dialect { SQLite, PostgreSQL };
 
+// The type of the PostgreSQL text columns: case-insensitive text whose
+// LIKE and order follow the system's ASCII-only folding rule.
+inline constexpr const char* kPgTextType = "citext COLLATE \"C\"";
+
 std::string ColumnTypeSql(const Column&, Dialect);
 
 // CREATE TABLE IF NOT EXISTS for the table (the first statement), followed by
@@ -81,6 +85,10 @@ std::vector<std::string> CreateTableSql(const Table&, Dialect);
 // Adds a column that an existing table lacks (a key column is added as a plain
 // nullable column: an existing table's primary key cannot change this way).
 std::string AddColumnSql(const std::string& table, const Column&, Dialect);
+
+// PostgreSQL: moves a text column made before its type carried the C
+// collation to kPgTextType (the rows stay; its indexes are rebuilt).
+std::string TextCollationSql(const std::string& table, const std::string& column);
 
 // Statements that must run once per database before the tables are created
 // (PostgreSQL: the citext extension that the text columns use).

@@ -1,5 +1,6 @@
 // VB's number text, "reads as a number" and rounding.
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -93,13 +94,19 @@ bool IsNumeric(const Variant& v) {
 
 double RoundHalfEven(double d, int digits) {
   if (digits < 0) Raise(kErrInvalidCall);
+  // Whole-number rounding (CInt, CLng, Round(x)) works on the value as it
+  // is: the default rounding mode is half to even.
+  if (digits == 0) return std::nearbyint(d);
   double scale = std::pow(10.0, digits);
   double x = d * scale;
   // Correct for representation error so that 2.675 with 2 digits behaves as
-  // the decimal the caller wrote.
-  double r = std::nearbyint(x);  // default rounding mode: half to even
+  // the decimal the caller wrote. The margin is a few units in the last
+  // place of x, and below a half, so that a large whole number or a plain
+  // fraction never counts as a half.
+  double r = std::nearbyint(x);
   double diff = std::fabs(x - std::trunc(x));
-  if (std::fabs(diff - 0.5) < 1e-9 * std::max(1.0, std::fabs(x))) {
+  const double margin = std::min(0.25, 8 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(x)));
+  if (std::fabs(diff - 0.5) < margin) {
     double t = std::trunc(x);
     double up = t + (x > 0 ? 1 : -1);
     r = (std::fmod(t, 2.0) == 0) ? t : up;

@@ -1,8 +1,10 @@
 // Mission 3 over the real edges: the inputs of the explosion read once
 // (bills, stock-build order lines, saved lists, issues, subcontracting
 // lines), each keyed by the PARTS row or order header the database joins it
-// to, and every component X driven only by the assemblies Y whose bill
-// spells X exactly or whose orders saved a list with X, in the order the
+// to and compared as the database compares them (keys.h), and every
+// component X driven only by the assemblies Y whose bill spells X exactly
+// (the usage look-up compares the bill's PARTNO as text, case included) or
+// whose orders saved a list with X, in the order the
 // scan over all rows would reach them. Every other pair only makes calls of
 // 0, which change nothing while X's buckets hold no negative value (or
 // -0.0); a component that gets one is replayed with every pair, so the
@@ -16,6 +18,7 @@
 #include "cmrp.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
+#include "keys.h"
 
 namespace erp::gantor::mrp {
 namespace {
@@ -51,12 +54,14 @@ bool Negative(double v) { return v < 0 || (v == 0 && std::signbit(v)); }
 }  // namespace
 
 struct CMRP::ExplosionInputs {
-  std::unordered_map<std::string, std::vector<BillLine>> bills;    // by assembly row
-  std::unordered_map<std::string, std::vector<BuildLine>> builds;  // by ordered part row
-  std::map<std::pair<std::string, std::string>, double> saved;     // (order, part row)
-  std::map<std::pair<std::string, std::string>, double> issued;    // (order, part row)
-  std::unordered_map<std::string, std::vector<int>> saved_for;     // part row -> scan positions
-  std::unordered_map<std::string, std::vector<int>> used_by;       // spelling -> scan positions
+  KeyMap<std::vector<BillLine>> bills;    // by assembly row
+  KeyMap<std::vector<BuildLine>> builds;  // by ordered part row
+  DocPartMap<double> saved;               // (order, part row)
+  DocPartMap<double> issued;              // (order, part row)
+  KeyMap<std::vector<int>> saved_for;     // part row -> scan positions
+  // The bill's spelling -> scan positions: exact, as the usage look-up
+  // compares a line's PARTNO with X.
+  std::unordered_map<std::string, std::vector<int>> used_by;
   std::vector<Assembly> scan;                                      // the rows Y in scan order
 };
 
@@ -88,7 +93,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
   }
   // Saved lists and issues sum by order header and part row, Nulls left out
   // as a SUM leaves them.
-  auto sums = [&](const std::string& sql, std::map<std::pair<std::string, std::string>, double>& into) {
+  auto sums = [&](const std::string& sql, DocPartMap<double>& into) {
     auto rs = Query(sql);
     for (; !rs->EOF(); rs->MoveNext()) {
       const Variant& q = rs->Field(2).Value();
@@ -109,7 +114,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
        "STKTRANHD.TRANTYPE='STK021RTN1')",
        in.issued);
   // Subcontracting lines by ordered part row.
-  std::unordered_map<std::string, std::vector<std::pair<Variant, Variant>>> subcon;
+  KeyMap<std::vector<std::pair<Variant, Variant>>> subcon;
   {
     auto rs = Query(
         "SELECT PARTS.PARTNO AS ROWNO,SODT.MQTY,SOHD.STATUSDT FROM (SODT INNER JOIN SOHD ON SODT.SONO=SOHD.SONO) "
@@ -169,7 +174,8 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
     }
     for (const BuildLine& l : *a.builds)
       if (!l.defbom.IsNull() && l.defbom.ToDouble() == 1)
-        for (auto it = in.saved.lower_bound({l.order, ""}); it != in.saved.end() && it->first.first == l.order; ++it) {
+        for (auto it = in.saved.lower_bound({l.order, ""}); it != in.saved.end() && contract::KeyEquals(it->first.first, l.order);
+             ++it) {
           auto& users = in.saved_for[it->first.second];
           if (users.empty() || users.back() != pos) users.push_back(pos);
         }

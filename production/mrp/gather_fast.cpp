@@ -1,20 +1,19 @@
 // Mission 2 over inputs read once: every document line, sum and settlement
 // that the row-by-row gathering reads per part and bucket, read by a fixed
 // number of set queries keyed by the PARTS row and the document header the
-// database joins them to. The rows are then filled in the same order, with
-// the same additions, as the row-by-row gathering fills them.
+// database joins them to, compared as the database compares them (keys.h):
+// the per-part statements of the row-by-row gathering find a part's lines
+// whatever case they spell it in. The rows are then filled in the same
+// order, with the same additions, as the row-by-row gathering fills them.
 #include <functional>
-#include <map>
-#include <unordered_map>
 
 #include "cmrp.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
+#include "keys.h"
 
 namespace erp::gantor::mrp {
 namespace {
-
-using Key = std::pair<std::string, std::string>;  // (document header, PARTS row)
 
 struct DocLine {
   std::string doc;  // the header the settlement joins
@@ -25,8 +24,8 @@ struct DocLine {
 
 // One open-supply source: its lines by PARTS row, and its settlements.
 struct SupplySource {
-  std::unordered_map<std::string, std::vector<DocLine>> lines;
-  std::map<Key, Variant> settled;
+  KeyMap<std::vector<DocLine>> lines;
+  DocPartMap<Variant> settled;
   bool reverse = false;  // the line quantity is the stock quantity with its sign reversed
 };
 
@@ -39,11 +38,11 @@ struct Demand {
 }  // namespace
 
 struct CMRP::GatherInputs {
-  std::unordered_map<std::string, std::vector<Demand>> customer, subcon;  // by PARTS row, in header order
-  std::map<Key, Variant> shipped, issued;
-  std::unordered_map<std::string, Variant> stock;
+  KeyMap<std::vector<Demand>> customer, subcon;  // by PARTS row, in header order
+  DocPartMap<Variant> shipped, issued;
+  KeyMap<Variant> stock;
   // Scheduled production per bucket: the groups' sums by PARTS row.
-  std::vector<std::unordered_map<std::string, std::vector<Variant>>> scheduled;
+  std::vector<KeyMap<std::vector<Variant>>> scheduled;
   SupplySource stock_build, subcon_due, lend_due, purchase_due, returns, purchase_entered, subcon_entered,
       lend_entered;
 };
@@ -61,7 +60,7 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
     for (; !rs->EOF(); rs->MoveNext()) row(*rs);
     rs->Close();
   };
-  auto sums = [&](const std::string& sql, std::map<Key, Variant>& into) {
+  auto sums = [&](const std::string& sql, DocPartMap<Variant>& into) {
     read(sql, [&](data::Recordset& rs) {
       into[{Text(rs.Field(0).Value()), Text(rs.Field(1).Value())}] = rs.Field(2).Value();
     });
@@ -211,7 +210,7 @@ void CMRP::FastGather() {
     auto it = map.find(key);
     return it == map.end() ? kNone : it->second;
   };
-  auto sum_of = [](const std::map<Key, Variant>& m, const Key& k) {
+  auto sum_of = [](const DocPartMap<Variant>& m, const DocPart& k) {
     auto it = m.find(k);
     return it == m.end() ? Variant::Null() : it->second;
   };

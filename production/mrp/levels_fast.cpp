@@ -1,16 +1,19 @@
 // Mission 1 from one read of the bills: the levels, and for CheckMRP the
 // rows that lead to no wanted part, computed over the graph of PARTS rows
 // instead of by one bill query and one re-sort per visit. The bill lines
-// are keyed by the PARTS rows the database joins them to (its own
-// comparison of part numbers decides), while the result rows are matched by
-// exact spelling, as the walks match them. A bill that loops leaves the
-// mission to the loop-guarded walks (returns false).
+// are keyed by the PARTS rows the database joins them to, compared as the
+// database compares them (keys.h), since a walk reads a component's bill by
+// a statement; the result rows and the wanted parts are matched by exact
+// spelling, as the walks match them (CSystem.HalfFind, and the wanted part
+// compared as text, case included). A bill that loops leaves the mission to
+// the loop-guarded walks (returns false).
 #include <unordered_map>
 #include <unordered_set>
 
 #include "cmrp.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
+#include "keys.h"
 
 namespace erp::gantor::mrp {
 namespace {
@@ -26,7 +29,7 @@ struct Line {
 };
 
 struct Graph {
-  std::unordered_map<std::string, int> row_of;  // PARTS row by its own spelling
+  KeyMap<int> row_of;  // PARTS row by its part number
   std::vector<std::string> rows;
   std::vector<std::vector<Line>> lines;  // per row: its bill lines
 

@@ -36,6 +36,45 @@ std::optional<std::set<std::string>> ExistingColumns(Connection& cn, const std::
   return cols;
 }
 
+// Rows of a query, each as its columns' texts.
+std::vector<std::vector<std::string>> QueryRows(Connection& cn, const std::string& sql) {
+  auto rs = std::make_shared<Recordset>();
+  rs->Open(Variant(sql), Variant(cn.shared_from_this()), data::adOpenStatic, data::adLockReadOnly, -1);
+  std::vector<std::vector<std::string>> rows;
+  for (; !rs->EOF(); rs->MoveNext()) {
+    std::vector<std::string> row;
+    for (int i = 0; i < rs->FieldCount(); ++i) row.push_back(rs->Field(i).Value().ToString());
+    rows.push_back(std::move(row));
+  }
+  rs->Close();
+  return rows;
+}
+
+// PostgreSQL: the text columns of the schema's tables move to the C
+// collation that the system's folding rule needs, and a database whose
+// LC_CTYPE folds more than ASCII letters is reported (citext's equality
+// folds by it and only CREATE DATABASE sets it).
+void AlignTextColumns(Connection& cn, const schema::Schema& s, Report& report) {
+  const auto ctype = QueryRows(cn, "SELECT datctype FROM pg_database WHERE datname = current_database()");
+  if (!ctype.empty() && ctype[0][0] != "C" && ctype[0][0] != "POSIX")
+    report.lines.push_back("the database's LC_CTYPE is " + ctype[0][0] +
+                           ": keys equal beyond ASCII letters (e.g. 'Ä' = 'ä'); create the database with "
+                           "LC_CTYPE 'C' for the system's folding rule");
+  const auto columns = QueryRows(
+      cn,
+      "SELECT table_name, column_name FROM information_schema.columns WHERE table_schema = current_schema()"
+      " AND udt_name = 'citext' AND (collation_name IS NULL OR collation_name <> 'C')"
+      " ORDER BY table_name, ordinal_position");
+  for (const auto& row : columns) {
+    const schema::Table* table = s.find(row[0]);
+    if (!table || !table->column(row[1])) continue;  // not the system's: left alone
+    cn.Execute(schema::TextCollationSql(table->name, table->column(row[1])->name));
+    report.lines.push_back("moved column " + table->name + "." + table->column(row[1])->name +
+                           " to the C collation");
+    ++report.changes;
+  }
+}
+
 }  // namespace
 
 Report InitDatabase(const std::string& connection_string, const Options& options) {
@@ -80,6 +119,8 @@ Report InitDatabase(const std::string& connection_string, const Options& options
       }
     }
   }
+
+  if (pg) AlignTextColumns(*cn, s, report);
 
   for (const auto& row : s.rows) {
     cn->Execute(schema::InsertRowSql(row), nullptr);

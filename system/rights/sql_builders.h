@@ -5,8 +5,8 @@
 // statement comes back only when every name is a real column.
 //
 // Both raise the lookup's run-time error for a name that the template lacks
-// (and 9 when fewer values than names are given); nothing is opened or
-// executed here.
+// (9 when fewer values than names are given, 6 for a whole number beyond its
+// column's range); nothing is opened or executed here.
 #pragma once
 
 #include <string>

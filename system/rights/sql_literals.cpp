@@ -89,6 +89,32 @@ std::string NumberLiteral(const Variant& v) {
   }
 }
 
+// The values a whole-number column holds: adTinyInt, adSmallInt (VB's
+// Integer), adInteger (VB's Long) and adBigInt; none for other types.
+struct WholeRange {
+  double low, above;  // low <= value < above
+};
+
+std::optional<WholeRange> WholeRangeOf(int32_t type) {
+  switch (type) {
+    case 16: return WholeRange{-128.0, 128.0};
+    case 2: return WholeRange{-32768.0, 32768.0};
+    case 3: return WholeRange{-2147483648.0, 2147483648.0};
+    case 20: return WholeRange{-9223372036854775808.0, 9223372036854775808.0};
+    default: return std::nullopt;
+  }
+}
+
+// A number for a whole-number column, as VB's CInt/CLng give it: rounded
+// half to even, error 6 beyond the column's range. Written so, both engines
+// store the value the business rule decided on (SQLite would keep 0.5 as it
+// stands, PostgreSQL would round it half away from zero).
+std::string WholeLiteral(const Variant& v, const WholeRange& range) {
+  const double d = erp::vb::RoundHalfEven(v.ToDouble());
+  if (!(d >= range.low && d < range.above)) erp::Raise(erp::kErrOverflow);
+  return std::to_string(static_cast<long long>(d));
+}
+
 // The date a value reads as, or none.
 std::optional<erp::Date> DateOf(const Variant& v) {
   if (v.IsDate()) return v.ToDate();
@@ -125,7 +151,10 @@ std::string ValueLiteral(const Variant& given, int32_t column_type, std::string_
       // The unset value counts as a number but has no number text: Null
       // keeps the statement valid.
       if (v.IsEmpty()) return "Null";
-      if (erp::vb::IsNumeric(v)) return NumberLiteral(v);
+      if (erp::vb::IsNumeric(v)) {
+        if (auto whole = WholeRangeOf(column_type)) return WholeLiteral(v, *whole);
+        return NumberLiteral(v);
+      }
       return OtherLiteral(v);
     case ColumnKind::Date:
       if (auto d = DateOf(v)) return DateLiteral(*d, database_kind);

@@ -13,7 +13,9 @@
 
 namespace erp::kernwal {
 
-// The form of `value` for a column whose type code is `column_type`.
+// The form of `value` for a column whose type code is `column_type`. A value
+// for a whole-number column is rounded as VB's CInt and CLng round (half to
+// even) and raises 6 beyond the column type's range.
 // `database_kind` "MSACCESS" (exactly) writes dates as #...#; any other kind
 // writes them as a quoted text.
 std::string ValueLiteral(const erp::Variant& value, int32_t column_type, std::string_view database_kind);

@@ -2,8 +2,9 @@
 // database of its own on each backend. SQLite always takes part; PostgreSQL
 // takes part when ERP_TEST_PG names a maintenance database of a throwaway
 // cluster (scripts/with-postgres.sh sets it). A PostgreSQL test database is
-// created with the platform's setup (extensions, functions, operators) in
-// place, as `erp init` leaves it, and is dropped when the test ends.
+// created with LC_CTYPE 'C', as the README asks of a database, and with the
+// platform's setup (extensions, functions, operators) in place, as `erp init`
+// leaves it, and is dropped when the test ends.
 //
 //   class MyTest : public erp::test::DbTest {};
 //   TEST_P(MyTest, Works) { auto cs = ConnectionString(); ... }
@@ -138,7 +139,9 @@ class DbTest : public ::testing::TestWithParam<Backend> {
       std::string name = detail::UniqueName("erp_test_");
       {
         auto admin = detail::PgConnect();
-        detail::PgExec(admin.get(), "CREATE DATABASE " + name);
+        // LC_CTYPE 'C': citext's equality folds by the database's ctype,
+        // and the system's rule folds ASCII letters only.
+        detail::PgExec(admin.get(), "CREATE DATABASE " + name + " TEMPLATE template0 LC_CTYPE 'C'");
       }
       pg_database_ = name;
       {

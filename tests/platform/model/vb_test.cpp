@@ -63,6 +63,16 @@ TEST(VbConvert, BankersRoundingAndOverflow) {
   EXPECT_DOUBLE_EQ(RoundHalfEven(2.5), 2);
   EXPECT_DOUBLE_EQ(RoundHalfEven(3.5), 4);
   EXPECT_DOUBLE_EQ(RoundHalfEven(1.2345, 3), 1.234);
+  EXPECT_DOUBLE_EQ(RoundHalfEven(2.675, 2), 2.68);
+  EXPECT_DOUBLE_EQ(RoundHalfEven(2.665, 2), 2.66);
+  // Large whole numbers and plain fractions are no halves.
+  EXPECT_DOUBLE_EQ(RoundHalfEven(1000000001.0), 1000000001.0);
+  EXPECT_DOUBLE_EQ(RoundHalfEven(12345678901234.3), 12345678901234.0);
+  EXPECT_DOUBLE_EQ(RoundHalfEven(1234567890123.4, 1), 1234567890123.4);
+  EXPECT_DOUBLE_EQ(RoundHalfEven(12345678901.25, 1), 12345678901.2);
+  EXPECT_EQ(Variant(1000000001.0).ToLong(), 1000000001);
+  EXPECT_EQ(Variant(2147483647.0).ToLong(), 2147483647);
+  EXPECT_EQ(Variant(-2147483648.5).ToLong(), -2147483647 - 1);
   EXPECT_DOUBLE_EQ(Int(-1.5), -2);
   EXPECT_DOUBLE_EQ(Fix(-1.5), -1);
   // ErrNumber is single precision.

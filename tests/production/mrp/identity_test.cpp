@@ -185,6 +185,29 @@ TEST_P(Identity, GeneratedFactoriesThroughEveryEntry) {
        {"UPDATE CODETAIL SET PARTNO='p0-00001' WHERE PARTNO='P0-00001'",
         "UPDATE STKTRANDT SET REFERENCE='gpo0' WHERE REFERENCE='GPO0'",
         "UPDATE PODT SET PARTNO='p1-00001' WHERE PARTNO='P1-00001'"}},
+      // Every key of the documents and bills in the other case: the
+      // statements find them all, the usage look-up only exact spellings.
+      {"every document key in lower case", true,
+       {"UPDATE CODETAIL SET CONO=LCASE(CONO), PARTNO=LCASE(PARTNO)", "UPDATE MPSDT SET CONO=LCASE(CONO), MONO=LCASE(MONO)",
+        "UPDATE MMODTBOM SET CONO=LCASE(CONO), PARTNO=LCASE(PARTNO)",
+        "UPDATE STKTRANDT SET TRANNO=LCASE(TRANNO), REFERENCE=LCASE(REFERENCE), PARTNO=LCASE(PARTNO)",
+        "UPDATE SODT SET SONO=LCASE(SONO), PARTNO=LCASE(PARTNO)", "UPDATE SODTBOM SET SONO=LCASE(SONO), PARTNO=LCASE(PARTNO)",
+        "UPDATE PODT SET PONO=LCASE(PONO), PARTNO=LCASE(PARTNO)", "UPDATE ASSMBOM SET ASSMNO=LCASE(ASSMNO)",
+        "UPDATE PARTS SET UNITNM=LCASE(UNITNM) WHERE PARTNO LIKE 'P1%'"}},
+      // One part, order or assembly spelled in both cases across its rows.
+      {"keys in both cases", true,
+       {"UPDATE CODETAIL SET CONO=LCASE(CONO) WHERE CONO IN ('GCO1','GCO3','GCO4')",
+        "UPDATE CODETAIL SET PARTNO=LCASE(PARTNO) WHERE CONO IN ('GCO0','GCO5','GCO7')",
+        "UPDATE MPSDT SET CONO=LCASE(CONO) WHERE MONO IN ('GMO1','GMO2')",
+        "UPDATE MMODTBOM SET PARTNO=LCASE(PARTNO) WHERE CONO IN ('GCO1')",
+        "UPDATE STKTRANDT SET REFERENCE=LCASE(REFERENCE) WHERE TRANNO IN ('GT1','GT4','GT9','GT16','GT25')",
+        "UPDATE STKTRANDT SET PARTNO=LCASE(PARTNO) WHERE TRANNO IN ('GT2','GT3','GT8','GT27','GT30','GT40')",
+        "UPDATE SODTBOM SET PARTNO=LCASE(PARTNO) WHERE SONO IN ('GSO0','GSO3')",
+        "UPDATE SODT SET PARTNO=LCASE(PARTNO) WHERE SONO IN ('GSO1','GSO2')",
+        "UPDATE PODT SET PARTNO=LCASE(PARTNO) WHERE SN=2",
+        "UPDATE ASSMBOM SET ASSMNO=LCASE(ASSMNO) WHERE PARTNO LIKE 'P1-0000%'",
+        "UPDATE ASSMBOM SET PARTNO=LCASE(PARTNO) WHERE PARTNO LIKE 'P2-0000%'",
+        "UPDATE PARTS SET UNITNM=LCASE(UNITNM) WHERE PARTNO LIKE 'P2-0000%'"}},
   };
   const Date start = vb::DateAdd("d", 3, vb::Today());
   for (const auto& v : variations) {
@@ -223,6 +246,17 @@ TEST_P(Identity, GeneratedFactoriesThroughEveryEntry) {
            return o.CheckMRP("", Variant(wanted_list("PARTNO IN ('P2-00000','P2-00002','P1-00003') OR PARTNO='P2-00000'")));
          }},
         {"CheckMRP empty list", [&](CMRP& o) { return o.CheckMRP("", Variant(wanted_list("PARTNO='NONE'"))); }},
+        // The wanted part compares exactly, case included; a wanted list is
+        // searched exactly as well.
+        {"CheckMRP leaf in lower case", [](CMRP& o) { return o.CheckMRP("p2-00001", Variant::Missing()); }},
+        {"CheckMRP list in lower case",
+         [&](CMRP& o) {
+           auto rs = std::make_shared<data::Recordset>();
+           rs->Open("SELECT LCASE(PARTNO) AS PARTNO,PARTNM,CATEGORYNM,COLORNM,UNITNM FROM PARTS WHERE PARTNO IN "
+                    "('P2-00000','P2-00002')",
+                    cn_, data::adOpenStatic, data::adLockReadOnly);
+           return o.CheckMRP("", Variant(rs));
+         }},
     };
     for (const auto& [name, entry] : entries) {
       Same(name, entry, Variant(start), Variant(vb::DateAdd("d", 14, start)), v.exact);

@@ -215,6 +215,64 @@ TEST_P(BuilderTest, StatementsRunAndStoreTheValues) {
   }
 }
 
+// A whole-number column takes a value as VB's CInt (SMALLINT) or CLng
+// (INTEGER) gives it: half to even, error 6 beyond the type's range with no
+// statement at all. Both engines then store the same number.
+TEST_P(BuilderTest, WholeNumberColumnsConvertAsVb) {
+  struct Case {
+    const char* column;
+    Variant value;
+    const char* literal;  // empty: error 6
+  } cases[] = {
+      {"N_SMALL", Variant(0.5), "0"},
+      {"N_SMALL", Variant(1.5), "2"},
+      {"N_SMALL", Variant(2.5), "2"},
+      {"N_SMALL", Variant(-2.5), "-2"},
+      {"N_SMALL", Variant(2.5000001), "3"},
+      {"N_SMALL", Variant("3.5"), "4"},
+      {"N_SMALL", Variant(" 4.5 "), "4"},
+      {"N_SMALL", Variant(Currency{25000}), "2"},
+      {"N_SMALL", Variant(3.5f), "4"},
+      {"N_SMALL", Variant(true), "-1"},
+      {"N_SMALL", Variant(32767.4), "32767"},
+      {"N_SMALL", Variant(32767.5), ""},
+      {"N_SMALL", Variant(-32768.5), "-32768"},
+      {"N_SMALL", Variant(-32768.6), ""},
+      {"N_SMALL", Variant(40000), ""},
+      {"N_INT", Variant(0.5), "0"},
+      {"N_INT", Variant("2.5"), "2"},
+      {"N_INT", Variant(40000.5), "40000"},
+      {"N_INT", Variant(2147483647.0), "2147483647"},
+      {"N_INT", Variant(2147483647.5), ""},
+      {"N_INT", Variant(-2147483648.5), "-2147483648"},
+      {"N_INT", Variant(1e10), ""},
+      {"N_DBL", Variant(2.5), "2.5"},  // other number columns keep the fraction
+      {"N_MONEY", Variant(2.5), "2.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.value.ToString() + " " + c.value.TypeName());
+    const std::string literal = c.literal;
+    Sql("Delete From BT");
+    const std::string insert =
+        Build("GetInsertSQL", Values({Variant("ID"), Variant(c.column)}), Values({Variant(1), c.value}));
+    const std::string update = Update(c.column, c.value);
+    if (literal.empty()) {
+      EXPECT_EQ(insert, "");
+      EXPECT_EQ(update, "");
+      EXPECT_EQ(Err(), 6);
+      EXPECT_EQ(rights_->Get("ErrDescription").ToString(), ErrorText(6));
+      continue;
+    }
+    EXPECT_EQ(Err(), 0);
+    EXPECT_EQ(insert, "Insert Into BT (ID," + std::string(c.column) + ") Values(1," + literal + ")");
+    EXPECT_EQ(update, "Update BT Set " + std::string(c.column) + "=" + literal + " ");
+    Sql(insert);
+    EXPECT_EQ(Scalar(std::string("Select ") + c.column + " From BT").ToDouble(), vb::ParseNumber(literal).value());
+    Sql(update + "Where ID=1");
+    EXPECT_EQ(Scalar(std::string("Select ") + c.column + " From BT").ToDouble(), vb::ParseNumber(literal).value());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, BuilderTest, test::Backends(), test::BackendName);
 
 }  // namespace
