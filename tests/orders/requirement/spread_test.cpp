@@ -360,6 +360,34 @@ TEST_P(Requirement, SharedAssembliesAreReadOnce) {
   EXPECT_EQ(rs->Field("BOMLEVEL").Value().ToLong(), 4);
 }
 
+// A level of 300 distinct assemblies, spelled in both cases, is read by one
+// query; the levels below it by one query each.
+TEST_P(Requirement, AWideLevelIsOneQuery) {
+  cn_->BeginTrans();
+  Part("TOP");
+  for (int i = 0; i < 300; ++i) {
+    const std::string a = "A" + std::to_string(i), c = "C" + std::to_string(i % 7);
+    Part(a);
+    Line("TOP", i % 2 ? a : "a" + std::to_string(i));
+    Line(a, c);
+  }
+  for (int i = 0; i < 7; ++i) Part("C" + std::to_string(i));
+  cn_->CommitTrans();
+  Order("CO1");
+  OrderLine("CO1", 1, "TOP", 1);
+  auto o = Make("Velmora.CCOMRP");
+  data::StatementRecorder rec;
+  auto rs = Fetch(o, "CO1");
+  ASSERT_TRUE(rs) << Desc(o);
+  int bom_queries = 0;
+  for (const auto& t : rec.texts())
+    if (t.find("From ASSMBOM") != std::string::npos) ++bom_queries;
+  EXPECT_EQ(bom_queries, 3);  // TOP, its 300 components, their 7 components
+  EXPECT_EQ(rs->RecordCount(), 307);
+  rs->MoveLast();
+  EXPECT_EQ(rs->Field("BOMLEVEL").Value().ToLong(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, Requirement, test::Backends(), test::BackendName);
 
 }  // namespace
