@@ -335,6 +335,14 @@ TEST_P(Requirement, UnitTestNeedsNoInitialisation) {
   EXPECT_THROW(o->Call("GetUPropIsCount", bad), RuntimeError);
 }
 
+// The BOM line queries among the statements recorded.
+int BomQueries(const data::StatementRecorder& rec) {
+  int n = 0;
+  for (const auto& t : rec.texts())
+    if (t.find("From ASSMBOM") != std::string::npos) ++n;
+  return n;
+}
+
 // One query per batch of distinct assemblies, not one per path.
 TEST_P(Requirement, SharedAssembliesAreReadOnce) {
   Part("TOP");
@@ -350,9 +358,7 @@ TEST_P(Requirement, SharedAssembliesAreReadOnce) {
   data::StatementRecorder rec;
   auto rs = Fetch(o, "CO1");
   ASSERT_TRUE(rs) << Desc(o);
-  int bom_queries = 0;
-  for (const auto& t : rec.texts())
-    if (t.find("From ASSMBOM") != std::string::npos) ++bom_queries;
+  const int bom_queries = BomQueries(rec);
   EXPECT_LE(bom_queries, 5);
   // Level 4 parts: 3^4 paths of 1 each spread over 3 parts.
   rs->MoveLast();
@@ -379,9 +385,7 @@ TEST_P(Requirement, AWideLevelIsOneQuery) {
   data::StatementRecorder rec;
   auto rs = Fetch(o, "CO1");
   ASSERT_TRUE(rs) << Desc(o);
-  int bom_queries = 0;
-  for (const auto& t : rec.texts())
-    if (t.find("From ASSMBOM") != std::string::npos) ++bom_queries;
+  const int bom_queries = BomQueries(rec);
   EXPECT_EQ(bom_queries, 3);  // TOP, its 300 components, their 7 components
   EXPECT_EQ(rs->RecordCount(), 307);
   rs->MoveLast();
