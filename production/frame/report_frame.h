@@ -12,9 +12,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contract/business_object.h"
 #include "contract/key.h"
+#include "contract/price_sets.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
 
@@ -68,6 +70,9 @@ class ReportCall {
   const std::string& price_literal() const { return price_literal_; }
   const std::string& close_literal() const { return close_literal_; }
 
+  // The average prices of all the parts a report will price, read by set,
+  // so that AveragePrice answers them from memory.
+  void ReadAveragePrices(const std::vector<std::string>& parts);
   // The part's average price over the price period.
   double AveragePrice(const std::string& part);
   // 1 when the unit counts whole pieces (the order requirements object's test).
@@ -78,6 +83,9 @@ class ReportCall {
   const std::shared_ptr<data::Connection>& cn() const { return cn_; }
 
  private:
+  // The services object's own average price of a part.
+  double Service(const std::string& part);
+
   ReportFrame& frame_;
   std::shared_ptr<data::Connection> cn_;
   std::string price_literal_, close_literal_;
