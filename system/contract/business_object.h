@@ -130,6 +130,21 @@ class BusinessObject {
       return failure;
     }
   }
+  // The frame of a hand-written Update or Insert: inside the error trap,
+  // the prologue and the count check, then `body` on the operation's
+  // database objects; the connection is closed after it and the result is
+  // the status OK. `body` ends the operation early by Refuse or an error.
+  template <class F>
+  Variant Writing(const Variant& names, const Variant& values, F&& body) {
+    return Trapped([&] {
+      Prologue();
+      CountCheck(names, values);
+      Op op;
+      body(op);
+      op.cn->Close();
+      return kOk;
+    });
+  }
   // The trap of the late-bound call around every operation: records the
   // error being handled when it escaped the operation's own trap (an
   // argument that does not convert, a step before the operation's trap).
