@@ -18,10 +18,9 @@ const contract::SnClassDef& CCODT::Def() {
       .column_template = "Select TOP 1 * From CODetail",
       .empty_database_kind = true,
       .list = contract::SnListDef::Standard("CODetail", "CONO"),
-      .read = {
-      .sql = "Select CODetail.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM  From CODetail INNER JOIN PARTS ON " "CODETAIL.PARTNO=PARTS.PARTNO   Where CODETAIL.CONO='{0}' And CODETAIL.SN={1:n}  ",
-      .into = contract::ReadInto::New,
-      },
+      .read = {.sql = "Select CODetail.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM  From CODetail INNER "
+                      "JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO   Where CODETAIL.CONO='{0}' And CODETAIL.SN={1:n}  ",
+               .into = contract::ReadInto::New},
       .update = {.move_template = "Select * From CODETAIL Where CONO='{0}' AND SN={1:n}"},
       .remove = {.hands_key_back = false, .rollback = true},
   };

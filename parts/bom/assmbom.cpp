@@ -24,18 +24,13 @@ const contract::TableDef& CASSMBOM::Def() {
       .keys = {"cAssmNO", "cPartNO"},
       .owner = "Select ADDBY from ASSMBOM WHERE ASSMNO='{0}' AND PARTNO='{1}'",
       .empty_database_kind = true,
-      .read = {
-      .sql = "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM" " From ASSMBOM INNER JOIN PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO " " Where ASSMBOM.ASSMNO='{0}' AND ASSMBOM.PARTNO='{1}'",
-      },
-      .update = {
-      .column_template = "Select top 1 * From ASSMBOM",
-      .where = " Where ASSMNO='{0}' AND [PartNO]='{1}'",
-      },
+      .read = {.sql = "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From ASSMBOM INNER JOIN "
+                      "PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO  Where ASSMBOM.ASSMNO='{0}' AND ASSMBOM.PARTNO='{1}'"},
+      .update = {.column_template = "Select top 1 * From ASSMBOM", .where = " Where ASSMNO='{0}' AND [PartNO]='{1}'"},
       .insert = {.exists = "Select * From ASSMBOM where ASSMNO='{0}' And PartNO='{1}'"},
-      .remove = {
-      .trim = {0, 1},
-      .statements = {"Delete From ASSMBOM Where ASSMNO='{0}' AND PARTNO='{1}'", "Delete From AMBOMRPL Where ASSMNO='{0}' AND MPARTNO='{1}'"},
-      },
+      .remove = {.trim = {0, 1},
+                 .statements = {"Delete From ASSMBOM Where ASSMNO='{0}' AND PARTNO='{1}'",
+                                "Delete From AMBOMRPL Where ASSMNO='{0}' AND MPARTNO='{1}'"}},
   };
   return def;
 }

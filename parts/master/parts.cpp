@@ -22,18 +22,15 @@ const contract::TableDef& CParts::Def() {
       .owner = "Select ADDBY from PARTS WHERE PARTNO='{0}'",
       .empty_database_kind = true,
       .read = {.sql = "Select * From PARTS Where PARTNO='{0}' OR UPC='{0}'"},
-      .update = {
-      .column_template = "Select top 1 * From PARTS",
-      .where = " Where PartNo='{0}'",
-      .status_words = true,
-      },
+      .update = {.column_template = "Select top 1 * From PARTS", .where = " Where PartNo='{0}'", .status_words = true},
       .insert = {.exists = "Select top 1 * From PARTS where PartNo='{0}'"},
-      .remove = {
       // The part, its own BOM lines, routing, notes, every cross-reference to
       // or from it, and its QC standards. Lines of other assemblies that use
       // the part stay.
-      .statements = {"Delete From PARTS Where PartNo='{0}'", "Delete From ASSMBOM Where ASSMNO='{0}'", "Delete From PROUTES Where PartNo='{0}'", "Delete From PARTSNOTE Where PartNo='{0}'", "Delete From PARTREF Where PartNo='{0}' OR REFNO='{0}'", "Delete From PARTQCNOTE Where PartNo='{0}'"},
-      },
+      .remove = {.statements = {"Delete From PARTS Where PartNo='{0}'", "Delete From ASSMBOM Where ASSMNO='{0}'",
+                                "Delete From PROUTES Where PartNo='{0}'", "Delete From PARTSNOTE Where PartNo='{0}'",
+                                "Delete From PARTREF Where PartNo='{0}' OR REFNO='{0}'",
+                                "Delete From PARTQCNOTE Where PartNo='{0}'"}},
   };
   return def;
 }

@@ -30,13 +30,10 @@ const contract::TableDef& CPartRef::Def() {
       .keys = {"cPartNO", "cRefNO"},
       .owner = "Select ADDBY from PARTREF WHERE  PARTNO='{0}' AND REFNO='{1}'",
       .empty_database_kind = true,
-      .read = {
-      .sql = "Select PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.CATEGORYNM,PARTS.COLORNO,PARTS.COLORNM," "PARTS.UNITNM,PARTREF.ADDBY,PARTREF.ADDDT,PARTREF.EDITBY,PARTREF.EDITDT " " FROM PARTREF INNER JOIN PARTS ON PARTREF.PARTNO=PARTS.PARTNO " " WHERE PARTREF.PARTNO='{0}' AND PARTREF.REFNO='{1}'",
-      },
-      .update = {
-      .column_template = "Select top 1 * From PARTREF",
-      .where = " Where PARTNO='{0}' AND REFNO='{1}'",
-      },
+      .read = {.sql = "Select PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.CATEGORYNM,PARTS.COLORNO,PARTS.COLORNM,"
+                      "PARTS.UNITNM,PARTREF.ADDBY,PARTREF.ADDDT,PARTREF.EDITBY,PARTREF.EDITDT  FROM PARTREF INNER JOIN "
+                      "PARTS ON PARTREF.PARTNO=PARTS.PARTNO  WHERE PARTREF.PARTNO='{0}' AND PARTREF.REFNO='{1}'"},
+      .update = {.column_template = "Select top 1 * From PARTREF", .where = " Where PARTNO='{0}' AND REFNO='{1}'"},
       .insert = {.exists = "Select TOP 1 * From PARTREF where PARTNO='{0}' AND REFNO='{1}'"},
   };
   return def;

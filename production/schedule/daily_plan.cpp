@@ -20,22 +20,17 @@ const contract::TableDef& CDailyPlanHD::Def() {
       .keys_handed_back = {0},
       .owner = "Select ADDBY from MDAILYPLANHD WHERE WORKDT={0:d}",
       .owner_cursor = data::adOpenStatic,
-      .read = {
-      .sql = "Select * From MDAILYPLANHD Where WORKDT={0:d}",
-      .into = contract::ReadInto::NewWhenFound,
-      // Read puts this date into the caller's variable when it holds no date.
-      .date_fallback = "1990/01/01",
-      },
+      .read = {.sql = "Select * From MDAILYPLANHD Where WORKDT={0:d}",
+               .into = contract::ReadInto::NewWhenFound,
+               // Read puts this date into the caller's variable when it holds no date.
+               .date_fallback = "1990/01/01"},
       .update = {.column_template = "Select top 1 * From MDAILYPLANHD", .where = " Where WORKDT={0:d}"},
-      .insert = {
-      .exists = "Select top 1 * From MDAILYPLANHD where WORKDT={0:d}",
-      .refusal = contract::InsertRefusal::CopyRights,
-      .dates_first = true,
-      },
-      .remove = {
+      .insert = {.exists = "Select top 1 * From MDAILYPLANHD where WORKDT={0:d}",
+                 .refusal = contract::InsertRefusal::CopyRights,
+                 .dates_first = true},
       // The day's lines of every department and order go with the header.
-      .statements = {"Delete From MDAILYPLANHD Where WORKDT={0:d}", "Delete From MDAILYPLANDT Where WORKDT={0:d}"},
-      },
+      .remove = {.statements = {"Delete From MDAILYPLANHD Where WORKDT={0:d}",
+                                "Delete From MDAILYPLANDT Where WORKDT={0:d}"}},
   };
   return def;
 }
@@ -88,21 +83,17 @@ const contract::TableDef& CDAILYPLANDT::Def() {
         .keys_handed_back = {0},
         .owner = "Select ADDBY from MDAILYPLANDT " + line,
         .owner_cursor = data::adOpenStatic,
-        .read = {
-        .sql = "Select MDAILYPLANDT.*,PARTS.PARTNM FROM MDAILYPLANDT LEFT JOIN PARTS ON MDAILYPLANDT.PARTNO=PARTS.PARTNO " "WHERE MDAILYPLANDT.WORKDT={0:d} AND MDAILYPLANDT.DEPTNO='{1}' AND MDAILYPLANDT.CONO='{2}' AND " "MDAILYPLANDT.ROUTENO='{3}'",
-        .into = contract::ReadInto::NewWhenFound,
-        .date_fallback = "1990/01/01",
-        },
-        .update = {
-        .column_template = "Select top 1 * From MDAILYPLANDT",
-        // The UPDATE from the statement builder ends with a blank.
-        .where = line,
-        },
-        .insert = {
-        .exists = "Select top 1 * From MDAILYPLANDT " + line,
-        .refusal = contract::InsertRefusal::CopyRights,
-        .dates_first = true,
-        },
+        .read = {.sql = "Select MDAILYPLANDT.*,PARTS.PARTNM FROM MDAILYPLANDT LEFT JOIN PARTS ON "
+                        "MDAILYPLANDT.PARTNO=PARTS.PARTNO WHERE MDAILYPLANDT.WORKDT={0:d} AND "
+                        "MDAILYPLANDT.DEPTNO='{1}' AND MDAILYPLANDT.CONO='{2}' AND MDAILYPLANDT.ROUTENO='{3}'",
+                 .into = contract::ReadInto::NewWhenFound,
+                 .date_fallback = "1990/01/01"},
+        .update = {.column_template = "Select top 1 * From MDAILYPLANDT",
+                   // The UPDATE from the statement builder ends with a blank.
+                   .where = line},
+        .insert = {.exists = "Select top 1 * From MDAILYPLANDT " + line,
+                   .refusal = contract::InsertRefusal::CopyRights,
+                   .dates_first = true},
         .remove = {.statements = {"Delete From MDAILYPLANDT " + line}},
     };
   }();

@@ -13,26 +13,17 @@ const contract::TableDef& CMPTranHD::Def() {
       .keys = {"cTRANNO", "cTranType"},
       .owner = "Select ADDBY from MPTRANHD WHERE MPTRANHD.TRANNO='{0}'",
       .owner_cursor = data::adOpenStatic,
-      .read = {
-      .sql = "Select MPTRANHD.* From MPTRANHD Where MPTRANHD.TRANNO='{0}'",
-      .into = contract::ReadInto::New,
-      },
-      .update = {
-      .column_template = "Select top 1 * From MPTRANHD",
-      .where = " Where MPTRANHD.TRANNO='{0}' ",
-      .status_words = true,
-      },
-      .insert = {
-      .exists = "Select * From MPTRANHD where TRANNO='{0}'",
-      // The header's INSERT runs inside a transaction of its own.
-      .in_transaction = true,
-      },
-      .remove = {
-      .owner = "Select ADDBY from MPTRANHD WHERE TRANNO='{0}'",
-      // The number is taken by value: trimmed for the Delete, not handed back.
-      .trim = {0},
-      .statements = {"Delete From MPTRANHD Where TRANNO='{0}'", "Delete From MPTRANDT Where TRANNO='{0}'"},
-      },
+      .read = {.sql = "Select MPTRANHD.* From MPTRANHD Where MPTRANHD.TRANNO='{0}'", .into = contract::ReadInto::New},
+      .update = {.column_template = "Select top 1 * From MPTRANHD",
+                 .where = " Where MPTRANHD.TRANNO='{0}' ",
+                 .status_words = true},
+      .insert = {.exists = "Select * From MPTRANHD where TRANNO='{0}'",
+                 // The header's INSERT runs inside a transaction of its own.
+                 .in_transaction = true},
+      .remove = {.owner = "Select ADDBY from MPTRANHD WHERE TRANNO='{0}'",
+                 // The number is taken by value: trimmed for the Delete, not handed back.
+                 .trim = {0},
+                 .statements = {"Delete From MPTRANHD Where TRANNO='{0}'", "Delete From MPTRANDT Where TRANNO='{0}'"}},
   };
   return def;
 }
@@ -49,22 +40,19 @@ const contract::TableDef& CMPTRANDT::Def() {
         .keys_handed_back = {2},
         .owner = "Select ADDBY from MPTRANDT WHERE " + line,
         .owner_cursor = data::adOpenStatic,
-        .read = {
-        .sql = "Select MPTRANDT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM " " From MPTRANDT INNER JOIN PARTS ON MPTRANDT.PARTNO=PARTS.PARTNO WHERE " + line,
-        // Read(cTRANNO, cMONO, cPartNO, colFieldName, colFieldValue[, intSN]):
-        // no transaction type; the line number is accepted and not used.
-        .key_args = {0, -1, 1, 2},
-        },
+        .read = {.sql = "Select MPTRANDT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.CATEGORYNO,PARTS.COLORNO,"
+                        "PARTS.COLORNM,PARTS.UNITNM  From MPTRANDT INNER JOIN PARTS ON MPTRANDT.PARTNO=PARTS.PARTNO "
+                        "WHERE " + line,
+                 // Read(cTRANNO, cMONO, cPartNO, colFieldName, colFieldValue[, intSN]):
+                 // no transaction type; the line number is accepted and not used.
+                 .key_args = {0, -1, 1, 2}},
         .update = {.column_template = "Select top 1 * From MPTRANDT", .where = " WHERE " + line},
-        .insert = {
-        .required = {{"Select PARTNO from PARTS WHERE PARTS.PARTNO='{3}'", kMsgVoidPartNumber, kMsgVoidPartText}},
-        .exists = "Select MPTRANDT.* From  MPTRANDT  WHERE MPTRANDT.TRANNO='{0}' And MPTRANDT.MONO='{2}' And " "MPTRANDT.PARTNO='{3}'",
-        },
-        .remove = {
+        .insert = {.required = {{"Select PARTNO from PARTS WHERE PARTS.PARTNO='{3}'", kMsgVoidPartNumber,
+                                 kMsgVoidPartText}},
+                   .exists = "Select MPTRANDT.* From  MPTRANDT  WHERE MPTRANDT.TRANNO='{0}' And MPTRANDT.MONO='{2}' "
+                             "And MPTRANDT.PARTNO='{3}'"},
         // The order number is trimmed and handed back to the caller.
-        .trim = {2},
-        .statements = {"Delete From MPTRANDT WHERE " + line},
-        },
+        .remove = {.trim = {2}, .statements = {"Delete From MPTRANDT WHERE " + line}},
     };
   }();
   return def;

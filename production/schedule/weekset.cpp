@@ -8,7 +8,8 @@ using contract::kOk;
 
 const contract::TableDef& CPWEEKSET::Def() {
   static const contract::TableDef def = [] {
-    auto d = contract::OneKeyTable("CPWEEKSET", "PWEEKSET", "WKYEAR", "cWkYear", "MPTRN11", contract::KeyName::Bracketed);
+    auto d =
+        contract::OneKeyTable("CPWEEKSET", "PWEEKSET", "WKYEAR", "cWkYear", "MPTRN11", contract::KeyName::Bracketed);
     d.keys_handed_back = {0};
     d.owner_cursor = data::adOpenStatic;
     d.statements = contract::Statements::ByValueType;
@@ -25,9 +26,7 @@ const contract::TableDef& CPWEEKSET::Def() {
 void CPWEEKSET::Describe(ClassBuilder<CPWEEKSET>& b) {
   DescribeTable(b);
   // (cWkYear, rsGet[, bTop])
-  b.method("Read", [](CPWEEKSET& o, Args& a) {
-    return o.ReadSet(a[0], a[1], a.has(2) && a[2].ToBool());
-  });
+  b.method("Read", [](CPWEEKSET& o, Args& a) { return o.ReadSet(a[0], a[1], a.has(2) && a[2].ToBool()); });
 }
 
 Variant CPWEEKSET::ReadSet(const Variant& week_year, Variant& rs_get, bool top) {
@@ -35,8 +34,8 @@ Variant CPWEEKSET::ReadSet(const Variant& week_year, Variant& rs_get, bool top) 
     Prologue();
     Op op;
     OpenIfClosed(op);
-    const std::string sql = top ? "Select TOP 1 * From PWEEKSET  ORDER BY WKYEAR DESC"
-                                : Fill(Def().read.sql, {week_year});
+    const std::string sql =
+        top ? "Select TOP 1 * From PWEEKSET  ORDER BY WKYEAR DESC" : Fill(Def().read.sql, {week_year});
     auto rs = std::make_shared<data::Recordset>();
     rs->SetCursorLocation(data::adUseClient);
     rs->Open(Variant(sql), Variant(op.cn), data::adOpenStatic, data::adLockReadOnly, -1);

@@ -19,7 +19,9 @@ contract::TableDef IssueNoteDef(const char* class_name, const std::string& table
                       " INNER JOIN PARTS ON " + t + ".PARTNO=PARTS.PARTNO " + key,
                .date_fallback = "1911/01/01"},
       // Update and Insert run their statement inside a transaction.
-      .update = {.column_template = "Select top 1 * From " + t, .where = key, .status_words = true,
+      .update = {.column_template = "Select top 1 * From " + t,
+                 .where = key,
+                 .status_words = true,
                  .in_transaction = true},
       .insert = {.exists = "Select * From " + t + " " + key, .dates_first = true, .in_transaction = true},
       .remove = {.owner = "Select ADDBY from " + t + " " + key, .statements = {"Delete From " + t + key}},

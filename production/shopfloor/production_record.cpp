@@ -23,7 +23,7 @@ const contract::TableDef& CMRecPHD::Def() {
     d.insert.refusal = contract::InsertRefusal::CopyRights;
     d.remove.trim = {0};
     d.remove.statements = {"Delete From MRECPHD Where RECID='{0}'", "Delete From MRECPMAN WHERE RECID='{0}'",
-                 "Delete From MRECPDT WHERE RECID='{0}'"};
+                           "Delete From MRECPDT WHERE RECID='{0}'"};
     return d;
   }();
   return def;
@@ -182,10 +182,10 @@ const contract::TableDef& CMRecPDt::Def() {
         .program = kProgram,
         .keys = {"cRecID", "cMONO", "cPartNO", "cRouteNO"},
         .owner = kHeaderOwner,
-        .read = {
-        .sql = "Select MRECPDT.*,PARTS.PARTNM  From MRECPDT LEFT JOIN PARTS ON MRECPDT.PARTNO=PARTS.PARTNO WHERE " "MRECPDT.RECID='{0}'  AND MRECPDT.MONO='{1}' And MRECPDT.PARTNO='{2}' AND MRECPDT.ROUTENO='{3}'",
-        .into = contract::ReadInto::NewWhenFound,
-        },
+        .read = {.sql =
+                     "Select MRECPDT.*,PARTS.PARTNM  From MRECPDT LEFT JOIN PARTS ON MRECPDT.PARTNO=PARTS.PARTNO WHERE "
+                     "MRECPDT.RECID='{0}'  AND MRECPDT.MONO='{1}' And MRECPDT.PARTNO='{2}' AND MRECPDT.ROUTENO='{3}'",
+                 .into = contract::ReadInto::NewWhenFound},
         .update = {.column_template = "Select top 1 * From MRECPDT", .where = key},
         .insert = {.exists = "Select MRECPDT.*  From MRECPDT" + key},
         .remove = {.statements = {"Delete From MRECPDT " + key}},

@@ -20,24 +20,22 @@ const contract::TableDef& CSODTROUTE::Def() {
       .program = "MPS030SO",
       .keys = {"cSONO", "cPartNO", "cRouteNO"},
       .keys_handed_back = {1},
-      .owner = "Select ADDBY from SODTROUTE WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' And " "SODTROUTE.ROUTENO='{2}'",
-      .read = {
-      .sql = "Select SODTROUTE.* From SODTROUTE  WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' And " "SODTROUTE.ROUTENO='{2}'",
-      },
-      .update = {
-      .column_template = "Select top 1 * From SODTROUTE",
-      .where = " WHERE SODTROUTE.SONO='{0}'And SODTROUTE.PARTNO='{1}' AND SODTROUTE.ROUTENO='{2}' ",
-      },
-      .insert = {
-      .required = {{"Select top 1 * from PROUTES WHERE PROUTES.ROUTENO='{2}'", kMsgMaterialVoid}},
-      .exists = "Select * From SODTROUTE WHERE SODTROUTE.SONO='{0}' AND  SODTROUTE.PARTNO='{1}'  AND " "SODTROUTE.ROUTENO='{2}'",
-      },
-      .remove = {
+      .owner =
+          "Select ADDBY from SODTROUTE WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' And "
+          "SODTROUTE.ROUTENO='{2}'",
+      .read = {.sql = "Select SODTROUTE.* From SODTROUTE  WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' And "
+                      "SODTROUTE.ROUTENO='{2}'"},
+      .update = {.column_template = "Select top 1 * From SODTROUTE",
+                 .where = " WHERE SODTROUTE.SONO='{0}'And SODTROUTE.PARTNO='{1}' AND SODTROUTE.ROUTENO='{2}' "},
+      .insert = {.required = {{"Select top 1 * from PROUTES WHERE PROUTES.ROUTENO='{2}'", kMsgMaterialVoid}},
+                 .exists = "Select * From SODTROUTE WHERE SODTROUTE.SONO='{0}' AND  SODTROUTE.PARTNO='{1}'  AND "
+                           "SODTROUTE.ROUTENO='{2}'"},
       // Only the operations marked "MO2" answer to their adder.
-      .owner = "Select ADDBY from SODTROUTE WHERE SODTROUTE.SONO='{0}' AND SODTROUTE.MOTYPE='MO2'  AND " "SODTROUTE.ROUTENO='{2}' And SODTROUTE.PARTNO='{1}'",
-      .trim = {1},
-      .statements = { "Delete From SODTROUTE WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' AND SODTROUTE.ROUTENO='{2}'"},
-      },
+      .remove = {.owner = "Select ADDBY from SODTROUTE WHERE SODTROUTE.SONO='{0}' AND SODTROUTE.MOTYPE='MO2'  AND "
+                          "SODTROUTE.ROUTENO='{2}' And SODTROUTE.PARTNO='{1}'",
+                 .trim = {1},
+                 .statements = {"Delete From SODTROUTE WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' AND "
+                                "SODTROUTE.ROUTENO='{2}'"}},
   };
   return def;
 }
@@ -70,22 +68,16 @@ const contract::TableDef& CSODT::Def() {
       .program = "MPS030SO",
       .keys = {"cSONO", "cPartNO"},
       .owner = "Select ADDBY from SODT WHERE SODT.SONO='{0}' And SODT.PARTNO='{1}'",
-      .read = {
-      .sql = "Select SODT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM  From SODT INNER JOIN " "PARTS ON SODT.PARTNO=PARTS.PARTNO WHERE SODT.SONO='{0}' And SODT.PARTNO='{1}'",
-      },
-      .update = {
-      .column_template = "Select top 1 * From SODT",
-      .where = " WHERE SODT.SONO='{0}'And  SODT.PARTNO='{1}' ",
-      },
-      .insert = {
-      .required = {{"Select top 1 * from PARTS WHERE PARTS.PARTNO='{1}'", kMsgMaterialVoid}},
-      .exists = "Select * From SODT WHERE SODT.SONO='{0}' AND SODT.PARTNO='{1}'",
-      },
-      .remove = {
-      .owner = "Select ADDBY from SODT WHERE SODT.SONO='{0}' AND SODT.PARTNO='{1}'",
-      // A line goes with the order's whole material list; its operations stay.
-      .statements = {"Delete From SODT WHERE SODT.SONO='{0}' And SODT.PARTNO='{1}'", "Delete From SODTBOM Where SONO='{0}'"},
-      },
+      .read = {.sql = "Select SODT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM  From SODT "
+                      "INNER JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO WHERE SODT.SONO='{0}' And SODT.PARTNO='{1}'"},
+      .update = {.column_template = "Select top 1 * From SODT",
+                 .where = " WHERE SODT.SONO='{0}'And  SODT.PARTNO='{1}' "},
+      .insert = {.required = {{"Select top 1 * from PARTS WHERE PARTS.PARTNO='{1}'", kMsgMaterialVoid}},
+                 .exists = "Select * From SODT WHERE SODT.SONO='{0}' AND SODT.PARTNO='{1}'"},
+      .remove = {.owner = "Select ADDBY from SODT WHERE SODT.SONO='{0}' AND SODT.PARTNO='{1}'",
+                 // A line goes with the order's whole material list; its operations stay.
+                 .statements = {"Delete From SODT WHERE SODT.SONO='{0}' And SODT.PARTNO='{1}'",
+                                "Delete From SODTBOM Where SONO='{0}'"}},
   };
   return def;
 }
@@ -97,13 +89,10 @@ const contract::TableDef& CSODTBOM::Def() {
       .program = "MPS030SO",
       .keys = {"cSONO", "cPartNO"},
       .owner = "Select ADDBY from SODTBOM WHERE SODTBOM.SONO='{0}' AND  PARTNO='{1}'",
-      .read = {
-      .sql = "Select SODTBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From SODTBOM INNER JOIN PARTS ON " "SODTBOM.PARTNO=PARTS.PARTNO  Where SODTBOM.SONO='{0}' And SODTBOM.PARTNO='{1}'",
-      },
-      .update = {
-      .column_template = "Select TOP 1 * From SODTBOM ",
-      .where = " Where SODTBOM.SONO='{0}' AND  PARTNO='{1}'",
-      },
+      .read = {.sql = "Select SODTBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From SODTBOM INNER JOIN "
+                      "PARTS ON SODTBOM.PARTNO=PARTS.PARTNO  Where SODTBOM.SONO='{0}' And SODTBOM.PARTNO='{1}'"},
+      .update = {.column_template = "Select TOP 1 * From SODTBOM ",
+                 .where = " Where SODTBOM.SONO='{0}' AND  PARTNO='{1}'"},
       .insert = {.exists = "Select * From SODTBOM WHERE SODTBOM.SONO='{0}' AND  PARTNO='{1}'"},
   };
   return def;

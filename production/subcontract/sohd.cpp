@@ -23,17 +23,14 @@ const contract::TableDef& CSOHD::Def() {
       .owner = "Select ADDBY from SOHD WHERE SOHD.SONO='{0}'",
       .owner_cursor = data::adOpenStatic,
       .read = {.sql = "Select SOHD.* From SOHD Where SOHD.SONO='{0}' "},
-      .update = {
-      .column_template = "Select top 1 * From SOHD",
-      .where = " Where SOHD.SONO='{0}'",
-      .status_words = true,
-      .in_transaction = true,
-      },
+      .update = {.column_template = "Select top 1 * From SOHD",
+                 .where = " Where SOHD.SONO='{0}'",
+                 .status_words = true,
+                 .in_transaction = true},
       .insert = {.exists = "Select * From SOHD where SONO='{0}'"},
-      .remove = {
-      .owner = "Select ADDBY from SOHD WHERE SONO='{0}'",
-      .statements = {"Delete From SOHD Where SONO='{0}'", "Delete From SODTROUTE Where SONO='{0}'", "Delete From SODTBOM Where SONO='{0}'", "Delete From SODT Where SONO='{0}' "},
-      },
+      .remove = {.owner = "Select ADDBY from SOHD WHERE SONO='{0}'",
+                 .statements = {"Delete From SOHD Where SONO='{0}'", "Delete From SODTROUTE Where SONO='{0}'",
+                                "Delete From SODTBOM Where SONO='{0}'", "Delete From SODT Where SONO='{0}' "}},
   };
   return def;
 }

@@ -33,23 +33,16 @@ const contract::TableDef& CSORPriceHD::Def() {
       .keys_handed_back = {0},
       .owner = "Select ADDBY from SORPRICEHD WHERE SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'",
       .owner_cursor = data::adOpenStatic,
-      .read = {
-      .sql = "Select SORPRICEHD.* From SORPRICEHD Where SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}' ",
-      },
-      .update = {
-      .column_template = "Select top 1 * From SORPRICEHD",
-      .where = " Where SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'",
-      .status_words = true,
-      },
-      .insert = {
+      .read = {.sql = "Select SORPRICEHD.* From SORPRICEHD Where SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}' "},
+      .update = {.column_template = "Select top 1 * From SORPRICEHD",
+                 .where = " Where SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'",
+                 .status_words = true},
       // Every key, an empty one included, must be a subcontractor's department.
-      .required = {{kDepartmentOf, kMsgSubcNoVoid}},
-      .exists = "Select * From SORPRICEHD where SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'",
-      },
-      .remove = {
-      .trim = {0},
-      .statements = {"Delete From SORPRICEHD Where SUBCNO='{0}' AND PARTNO='{1}'", "Delete From SORPRICE Where SUBCNO='{0}' AND PARTNO='{1}'"},
-      },
+      .insert = {.required = {{kDepartmentOf, kMsgSubcNoVoid}},
+                 .exists = "Select * From SORPRICEHD where SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'"},
+      .remove = {.trim = {0},
+                 .statements = {"Delete From SORPRICEHD Where SUBCNO='{0}' AND PARTNO='{1}'",
+                                "Delete From SORPRICE Where SUBCNO='{0}' AND PARTNO='{1}'"}},
   };
   return def;
 }
@@ -88,25 +81,20 @@ const contract::TableDef& CSORPriceDt::Def() {
       .program = "MPS092SO",
       .keys = {"cSUBCNO", "cPartNO", "cRouteNO"},
       .keys_handed_back = {0},
-      .owner = "Select ADDBY from SORPRICE WHERE SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'",
+      .owner =
+          "Select ADDBY from SORPRICE WHERE SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'",
       .owner_cursor = data::adOpenStatic,
-      .read = {
-      .sql = "Select SORPRICE.* From SORPRICE Where SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' AND " "SORPRICE.ROUTENO='{2}'",
-      },
-      .update = {
-      .column_template = "Select top 1 * From SORPRICE",
-      .where = " Where SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'",
-      .status_words = true,
-      },
-      .insert = {
-      .exists = "Select * From SORPRICE where SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'",
-      },
-      .remove = {
+      .read = {.sql = "Select SORPRICE.* From SORPRICE Where SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' AND "
+                      "SORPRICE.ROUTENO='{2}'"},
+      .update = {.column_template = "Select top 1 * From SORPRICE",
+                 .where = " Where SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'",
+                 .status_words = true},
+      .insert = {.exists =
+                     "Select * From SORPRICE where SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'"},
       // A route number belongs to one part: Delete's owner query leaves it out.
-      .owner = "Select ADDBY from SORPRICE WHERE SUBCNO='{0}' AND SORPRICE.ROUTENO='{2}'",
-      .trim = {0},
-      .statements = {"Delete From SORPRICE Where SUBCNO='{0}' AND PARTNO='{1}' And ROUTENO='{2}'"},
-      },
+      .remove = {.owner = "Select ADDBY from SORPRICE WHERE SUBCNO='{0}' AND SORPRICE.ROUTENO='{2}'",
+                 .trim = {0},
+                 .statements = {"Delete From SORPRICE Where SUBCNO='{0}' AND PARTNO='{1}' And ROUTENO='{2}'"}},
   };
   return def;
 }

@@ -15,7 +15,8 @@ const contract::SnClassDef& CPODETAIL::Def() {
     d.owner = "Select ADDBY from PODT WHERE PONO='{0}' AND SN={1:n} ";
     d.column_template = "Select TOP 1 * From PODT";
     d.list.move_down_through_old = true;
-    d.read.sql = "Select PODT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM "
+    d.read.sql =
+        "Select PODT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM "
         " From PODT INNER JOIN PARTS ON PODT.PARTNO=PARTS.PARTNO WHERE PODT.PONO='{0}' AND PODT.SN={1:n}";
     d.update.move_template = "Select * From PODT Where PONO='{0}' AND SN={1:n}";
     d.remove.hands_key_back = false;

@@ -19,17 +19,13 @@ const contract::TableDef& CPOHEAD::Def() {
       .keys_handed_back = {0},
       .owner = "Select ADDBY from POHD WHERE POHD.PONO='{0}'",
       .read = {.sql = "Select POHD.* From POHD Where POHD.PONO='{0}' ", .into = contract::ReadInto::New},
-      .update = {
-      .column_template = "Select top 1 * From POHD",
-      .where = " Where POHD.PONO='{0}'",
-      .status_words = true,
-      },
+      .update = {.column_template = "Select top 1 * From POHD",
+                 .where = " Where POHD.PONO='{0}'",
+                 .status_words = true},
       .insert = {.exists = "Select * From POHD where PONO='{0}'"},
-      .remove = {
-      .owner = "Select ADDBY from POHD WHERE PONO='{0}' ",
-      .trim = {0},
-      .statements = {"Delete From POHD Where PONO='{0}' ", "Delete From PODT Where PONO='{0}' "},
-      },
+      .remove = {.owner = "Select ADDBY from POHD WHERE PONO='{0}' ",
+                 .trim = {0},
+                 .statements = {"Delete From POHD Where PONO='{0}' ", "Delete From PODT Where PONO='{0}' "}},
   };
   return def;
 }

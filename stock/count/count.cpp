@@ -18,21 +18,16 @@ const contract::TableDef& CCheckHead::Def() {
       .keys = {"cCHECKNO"},
       .owner = "Select ADDBY from STKCHECKHD WHERE STKCHECKHD.CHECKNO='{0}'",
       .empty_database_kind = true,
-      .read = {
-      .sql = "Select STKCHECKHD.* From STKCHECKHD Where STKCHECKHD.CHECKNO='{0}'",
-      .into = contract::ReadInto::New,
-      },
-      .update = {
-      .column_template = "Select top 1 * From STKCHECKHD",
-      .where = " Where STKCHECKHD.CHECKNO='{0}' ",
-      .status_words = true,
-      .in_transaction = true,
-      },
+      .read = {.sql = "Select STKCHECKHD.* From STKCHECKHD Where STKCHECKHD.CHECKNO='{0}'",
+               .into = contract::ReadInto::New},
+      .update = {.column_template = "Select top 1 * From STKCHECKHD",
+                 .where = " Where STKCHECKHD.CHECKNO='{0}' ",
+                 .status_words = true,
+                 .in_transaction = true},
       .insert = {.exists = "Select * From STKCHECKHD where CHECKNO='{0}'", .in_transaction = true},
-      .remove = {
-      .owner = "Select ADDBY from STKCHECKHD WHERE CHECKNO='{0}'",
-      .statements = {"Delete From STKCHECKHD Where CHECKNO='{0}'", "Delete From STKCHECKDT Where CHECKNO='{0}'"},
-      },
+      .remove = {.owner = "Select ADDBY from STKCHECKHD WHERE CHECKNO='{0}'",
+                 .statements = {"Delete From STKCHECKHD Where CHECKNO='{0}'",
+                                "Delete From STKCHECKDT Where CHECKNO='{0}'"}},
   };
   return def;
 }
@@ -77,22 +72,17 @@ const contract::TableDef& CCheckDetail::Def() {
       .keys_handed_back = {0},
       // The owner rule of the lines looks at the count header.
       .owner = "Select ADDBY from STKCHECKHD WHERE STKCHECKHD.CHECKNO='{0}'",
-      .read = {
-      .sql = "Select STKCHECKDT.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From STKCHECKDT INNER JOIN PARTS ON " "STKCHECKDT.PARTNO=PARTS.PARTNO  Where STKCHECKDT.CHECKNO='{0}' And STKCHECKDT.PartNo='{1}' ",
-      },
-      .update = {
-      .column_template = "Select top 1 * From STKCHECKDT",
-      .where = " Where CHECKNO='{0}' And PartNo='{1}' ",
-      },
-      .insert = {
-      .required = {{"Select PARTNO from PARTS WHERE PARTS.PARTNO='{1}'", kMsgVoidPart, kMsgVoidPartText}},
-      .exists = "Select * From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}' ",
-      },
-      .remove = {
-      .owner = "Select ADDBY from STKCHECKHD WHERE CHECKNO='{0}'",
-      .trim = {0},
-      .statements = {"Delete From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}'"},
-      },
+      .read =
+          {.sql =
+               "Select STKCHECKDT.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From STKCHECKDT INNER JOIN "
+               "PARTS ON STKCHECKDT.PARTNO=PARTS.PARTNO  Where STKCHECKDT.CHECKNO='{0}' And STKCHECKDT.PartNo='{1}' "},
+      .update = {.column_template = "Select top 1 * From STKCHECKDT",
+                 .where = " Where CHECKNO='{0}' And PartNo='{1}' "},
+      .insert = {.required = {{"Select PARTNO from PARTS WHERE PARTS.PARTNO='{1}'", kMsgVoidPart, kMsgVoidPartText}},
+                 .exists = "Select * From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}' "},
+      .remove = {.owner = "Select ADDBY from STKCHECKHD WHERE CHECKNO='{0}'",
+                 .trim = {0},
+                 .statements = {"Delete From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}'"}},
   };
   return def;
 }

@@ -42,15 +42,11 @@ const contract::TableDef& CPartCostSet::Def() {
       .keys = {"iMTypeSN"},
       // A Long parameter: 2.5 enters as 2, and a value no Long holds fails first.
       .long_keys = {0},
-      .read = {
-      .sql = "Select PARTCOSTSET.* From PARTCOSTSET Where PARTCOSTSET.MTYPESN={0:n}",
-      .into = contract::ReadInto::New,
-      },
-      .update = {
-      .column_template = "Select top 1 * From PARTCOSTSET",
-      .where = " Where PARTCOSTSET.MTYPESN={0:n}",
-      .status_words = true,
-      },
+      .read = {.sql = "Select PARTCOSTSET.* From PARTCOSTSET Where PARTCOSTSET.MTYPESN={0:n}",
+               .into = contract::ReadInto::New},
+      .update = {.column_template = "Select top 1 * From PARTCOSTSET",
+                 .where = " Where PARTCOSTSET.MTYPESN={0:n}",
+                 .status_words = true},
       .insert = {.exists = "Select * From PARTCOSTSET where MTYPESN={0:n}", .in_transaction = true},
       .remove = {.statements = {"Delete From PARTCOSTSET Where MTYPESN={0:n}"}},
   };

@@ -18,19 +18,14 @@ const contract::TableDef& CTranHead::Def() {
       .program_key = 1,
       .keys = {"cTRANNO", "cTranType"},
       .owner = "Select ADDBY from STKTRANHD WHERE TRANNO='{0}'",
-      .read = {
-      .sql = "Select STKTRANHD.* From STKTRANHD Where STKTRANHD.TRANNO='{0}'",
-      .into = contract::ReadInto::New,
-      },
-      .update = {
-      .column_template = "Select top 1 * From STKTRANHD",
-      .where = " Where STKTRANHD.TRANNO='{0}' ",
-      .status_words = true,
-      },
+      .read = {.sql = "Select STKTRANHD.* From STKTRANHD Where STKTRANHD.TRANNO='{0}'",
+               .into = contract::ReadInto::New},
+      .update = {.column_template = "Select top 1 * From STKTRANHD",
+                 .where = " Where STKTRANHD.TRANNO='{0}' ",
+                 .status_words = true},
       .insert = {.exists = "Select * From STKTRANHD where TRANNO='{0}'"},
-      .remove = {
-      .statements = {"Delete From STKTRANHD Where TRANNO='{0}'", "Delete From STKTRANDT Where TRANNO='{0}'", "Delete From STKSHIPNOTE Where TRANNO='{0}'"},
-      },
+      .remove = {.statements = {"Delete From STKTRANHD Where TRANNO='{0}'", "Delete From STKTRANDT Where TRANNO='{0}'",
+                                "Delete From STKSHIPNOTE Where TRANNO='{0}'"}},
   };
   return def;
 }

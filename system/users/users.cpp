@@ -21,14 +21,12 @@ const contract::TableDef& cUsers::Def() {
       .keys = {"cUserID"},
       .owner = "Select ADDBY from USERALL WHERE HDUSERID='{0}'",
       .empty_database_kind = true,
-      .read = {
-      .sql = "Select USERALL.*,DEPARTS.DEPTNM From USERALL Left Join DEPARTS On USERALL.DEPTNO=DEPARTS.DEPTNO " "Where USERALL.UserID='{0}'",
-      },
+      .read = {.sql = "Select USERALL.*,DEPARTS.DEPTNM From USERALL Left Join DEPARTS On USERALL.DEPTNO=DEPARTS.DEPTNO "
+                      "Where USERALL.UserID='{0}'"},
       .update = {.column_template = "Select top 1 * From USERALL", .where = " Where HDUSERID='{0}'"},
       .insert = {.exists = "Select * From USERALL where UserID='{0}'"},
-      .remove = {
-      .statements = {"Delete From USERALL Where HDUSERID='{0}'", "Delete From POWERDT Where HDUSERID='{0}'"},
-      },
+      .remove = {.statements = {"Delete From USERALL Where HDUSERID='{0}'",
+                                "Delete From POWERDT Where HDUSERID='{0}'"}},
   };
   return def;
 }
