@@ -1,7 +1,7 @@
-// A business class that keeps one table, declared by its facts: table,
-// keys, program code, statements and options. Read, Update, Insert and
-// Delete follow the contract; a class adds only the steps that are its own
-// through the hooks.
+// A business class that keeps one table, declared by its facts: the table's
+// (table, keys, program code, owner query), then what each of Read, Update,
+// Insert and Delete takes. The four operations follow the contract; a class
+// adds only the steps that are its own through the hooks.
 #pragma once
 
 #include <functional>
