@@ -209,6 +209,13 @@ void DescribeContract(ClassBuilder<T>& b) {
   b.setting("ConnectionString", &T::connection_string);
 }
 
+// Where a Read hands the row's columns.
+enum class ReadInto {
+  Given,         // appended to the caller's collections
+  NewWhenFound,  // two new collections when a row is found; a miss leaves the caller's
+  New,           // two new collections, empty ones on a miss
+};
+
 // The hand-over of a Read: the name and value of every column of the first
 // row of a non-empty recordset, appended to the two collections in column
 // order (after a move to the last row and back, as the Reads do).
