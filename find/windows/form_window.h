@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QLabel>
 #include <QStyle>
 #include <functional>
 #include <initializer_list>
