@@ -22,13 +22,14 @@
 // then checked against the rule (=, LIKE, GROUP BY, ORDER BY, a unique
 // key) with the statements as the libraries write them and, for those
 // ways, rewritten.
-//   citext_bench [rounds]     (default 3; the best round counts)
+//   citext_bench [rounds]     (default 5; the best round counts)
 #include <libpq-fe.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -233,37 +234,32 @@ std::string ServerLookupSql(Form f) {
          "END LOOP; END $$";
 }
 
+// The best figure of each measure over the rounds so far.
 struct Figures {
-  double insert_us = 0, heap_us = 0, join_ms = 0, group_ms = 0, lookup_us = 0, server_us = 0;
+  double insert_us = 1e300, heap_us = 1e300, join_ms = 1e300, group_ms = 1e300, lookup_us = 1e300, server_us = 1e300;
   int join_rows = 0, group_rows = 0;
 };
 
-Figures Measure(PGconn* c, const Way& w, int rounds) {
-  Figures f;
-  const Form s = w.form;
-  f.insert_us = 1e300;
-  f.heap_us = 1e300;
-  for (int r = 0; r < rounds; ++r) {
-    f.insert_us = std::min(f.insert_us, InsertSeconds(c, "STKTRANDT", 2 * r) / 60000 * 1e6);
-    f.heap_us = std::min(f.heap_us, InsertSeconds(c, "STKTRANDT_HEAP", 2 * r + 1) / 60000 * 1e6);
+double Seconds(const std::function<void()>& f) { return erp::bench::Best(1, f); }
+
+// One round of every measure on the way's database.
+void MeasureRound(PGconn* c, Form s, int round, Figures& f) {
+  f.insert_us = std::min(f.insert_us, InsertSeconds(c, "STKTRANDT", 2 * round) / 60000 * 1e6);
+  f.heap_us = std::min(f.heap_us, InsertSeconds(c, "STKTRANDT_HEAP", 2 * round + 1) / 60000 * 1e6);
+  for (int k = 0; k < 2; ++k) {
+    f.join_ms = std::min(f.join_ms, Seconds([&] { f.join_rows = PQntuples(Query(c, JoinGroupSql(s)).get()); }) * 1e3);
+    f.group_ms = std::min(f.group_ms, Seconds([&] { f.group_rows = PQntuples(Query(c, GroupSql(s)).get()); }) * 1e3);
   }
-  f.join_ms = erp::bench::Best(rounds + 2, [&] { f.join_rows = PQntuples(Query(c, JoinGroupSql(s)).get()); }) * 1e3;
-  f.group_ms = erp::bench::Best(rounds + 2, [&] { f.group_rows = PQntuples(Query(c, GroupSql(s)).get()); }) * 1e3;
-  int r = 0;
-  f.lookup_us = erp::bench::Best(rounds,
-                                 [&] {
-                                   ++r;
-                                   for (int i = 0; i < 1000; ++i) {
-                                     Query(c, "Select * From PARTS Where " + Key(s, "PARTNO") + " = " +
-                                                  Lit(s, PartNo(1 + (i * 37) % 10000, r + i)));
-                                     char t[16];
-                                     std::snprintf(t, sizeof t, "%c%07d", (r + i) % 2 ? 't' : 'T', (i * 13) % 10000);
-                                     Query(c, "Select * From STKTRANDT Where " + Key(s, "TRANNO") + " = " + Lit(s, t));
-                                   }
-                                 }) /
-                2000 * 1e6;
-  f.server_us = erp::bench::Best(rounds, [&] { Query(c, ServerLookupSql(s)); }) / 20000 * 1e6;
-  return f;
+  const double lookups = Seconds([&] {
+    for (int i = 0; i < 1000; ++i) {
+      Query(c, "Select * From PARTS Where " + Key(s, "PARTNO") + " = " + Lit(s, PartNo(1 + (i * 37) % 10000, round + i)));
+      char t[16];
+      std::snprintf(t, sizeof t, "%c%07d", (round + i) % 2 ? 't' : 'T', (i * 13) % 10000);
+      Query(c, "Select * From STKTRANDT Where " + Key(s, "TRANNO") + " = " + Lit(s, t));
+    }
+  });
+  f.lookup_us = std::min(f.lookup_us, lookups / 2000 * 1e6);
+  f.server_us = std::min(f.server_us, Seconds([&] { Query(c, ServerLookupSql(s)); }) / 20000 * 1e6);
 }
 
 // One check of the folding rule: a statement over a small table and the
@@ -332,49 +328,69 @@ std::string Verdict(const std::vector<Check>& checks) {
 
 }  // namespace
 
+// A way's database while the program measures it.
+struct Subject {
+  const Way* way;
+  std::string database;
+  erp::test::detail::PgConn conn;
+  std::string failure;  // why the way could not be built
+  Figures figures;
+};
+
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   if (!erp::test::PgServerConninfo()) {
     std::fprintf(stderr, "citext_bench: ERP_TEST_PG is not set (run it under scripts/with-postgres.sh)\n");
     return 0;
   }
+  std::vector<Subject> subjects;
+  int status = 0;
   try {
-    std::printf("per line: 60,000 inserts with the indexes / into the bare table; reads over 200,000 lines\n");
+    for (const auto& w : Ways()) {
+      Subject& s = subjects.emplace_back();
+      s.way = &w;
+      s.database = erp::bench::BenchDatabaseName("citext") + "_" + std::to_string(subjects.size());
+      PgExec(PgConnect().get(), "CREATE DATABASE " + s.database + " TEMPLATE template0 LC_CTYPE '" + w.ctype + "'");
+      s.conn = PgConnect(s.database);
+      Query(s.conn.get(), "CREATE EXTENSION IF NOT EXISTS citext");
+      s.failure = w.setup ? ErrorOf(s.conn.get(), w.setup) : "";
+      if (s.failure.empty()) CreateTables(s.conn.get(), w);
+    }
+    // The rounds visit every way in turn, so that a busy spell of the
+    // machine falls on all of them alike.
+    for (int r = 0; r < rounds; ++r)
+      for (auto& s : subjects)
+        if (s.failure.empty()) MeasureRound(s.conn.get(), s.way->form, r, s.figures);
+
+    std::printf("best of %d rounds; per line: 60,000 inserts with the indexes / into the bare table; reads over "
+                "200,000 lines\n",
+                rounds);
     std::printf("%-42s %9s %9s %9s %10s %9s %10s %10s\n", "way", "ins µs", "bare µs", "index µs", "join+grp",
                 "group", "read µs", "server µs");
-    std::vector<std::string> verdicts;
-    for (const auto& w : Ways()) {
-      const std::string name = erp::bench::BenchDatabaseName("citext") + "_" + std::to_string(&w - Ways().data());
-      PgExec(PgConnect().get(), "CREATE DATABASE " + name + " TEMPLATE template0 LC_CTYPE '" + w.ctype + "'");
-      std::string verdict;
-      try {
-        auto db = PgConnect(name);
-        Query(db.get(), "CREATE EXTENSION IF NOT EXISTS citext");
-        if (w.setup) {
-          const std::string e = ErrorOf(db.get(), w.setup);
-          if (!e.empty()) throw std::runtime_error(e);
-        }
-        CreateTables(db.get(), w);
-        Figures f = Measure(db.get(), w, rounds);
-        std::printf("%-42s %9.1f %9.1f %9.1f %8.0fms %7.0fms %10.0f %10.1f   (%d / %d rows)\n", w.name, f.insert_us,
-                    f.heap_us, f.insert_us - f.heap_us, f.join_ms, f.group_ms, f.lookup_us, f.server_us, f.join_rows,
-                    f.group_rows);
-        verdict = std::string(w.name) + ": statements as written: " + Verdict(RuleChecks(db.get(), w, Form::Type));
-        if (w.form != Form::Type)
-          verdict += "; rewritten: " + Verdict(RuleChecks(db.get(), w, w.form));
-      } catch (const std::exception& e) {
-        std::printf("%-42s not measured: %s\n", w.name, e.what());
-        verdict = std::string(w.name) + ": not checked";
-      }
-      erp::test::detail::PgExec(PgConnect().get(), "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-      std::fflush(stdout);
-      verdicts.push_back(verdict);
+    for (const auto& s : subjects) {
+      const Figures& f = s.figures;
+      if (!s.failure.empty())
+        std::printf("%-42s not measured: %s\n", s.way->name, s.failure.c_str());
+      else
+        std::printf("%-42s %9.1f %9.1f %9.1f %8.0fms %7.0fms %10.0f %10.1f   (%d / %d rows)\n", s.way->name,
+                    f.insert_us, f.heap_us, f.insert_us - f.heap_us, f.join_ms, f.group_ms, f.lookup_us, f.server_us,
+                    f.join_rows, f.group_rows);
     }
     std::printf("\nthe folding rule:\n");
-    for (const auto& v : verdicts) std::printf("  %s\n", v.c_str());
+    for (const auto& s : subjects) {
+      if (!s.failure.empty()) continue;
+      std::string verdict = "statements as written: " + Verdict(RuleChecks(s.conn.get(), *s.way, Form::Type));
+      if (s.way->form != Form::Type)
+        verdict += "; rewritten: " + Verdict(RuleChecks(s.conn.get(), *s.way, s.way->form));
+      std::printf("  %s: %s\n", s.way->name, verdict.c_str());
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "citext_bench: %s\n", e.what());
-    return 1;
+    status = 1;
   }
-  return 0;
+  for (auto& s : subjects) {
+    s.conn.reset();
+    PgExec(PgConnect().get(), "DROP DATABASE IF EXISTS " + s.database + " WITH (FORCE)");
+  }
+  return status;
 }
