@@ -168,11 +168,10 @@ void CreateTables(PGconn* c, const Way& w) {
   Query(c, "VACUUM ANALYZE PARTS");
 }
 
-// A part number as the statements of round `r` spell it: every other one
-// in lower case.
-std::string PartNo(int n, int r) {
+// Part number `n`, spelled in upper or lower case.
+std::string PartNo(int n, bool lower) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%c%05d", (n + r) % 2 ? 'p' : 'P', n);
+  std::snprintf(buf, sizeof buf, "%c%05d", lower ? 'p' : 'P', n);
   return buf;
 }
 
@@ -252,7 +251,8 @@ void MeasureRound(PGconn* c, Form s, int round, Figures& f) {
   }
   const double lookups = Seconds([&] {
     for (int i = 0; i < 1000; ++i) {
-      Query(c, "Select * From PARTS Where " + Key(s, "PARTNO") + " = " + Lit(s, PartNo(1 + (i * 37) % 10000, round + i)));
+      const std::string part = PartNo(1 + (i * 37) % 10000, (round + i) % 2);
+      Query(c, "Select * From PARTS Where " + Key(s, "PARTNO") + " = " + Lit(s, part));
       char t[16];
       std::snprintf(t, sizeof t, "%c%07d", (round + i) % 2 ? 't' : 'T', (i * 13) % 10000);
       Query(c, "Select * From STKTRANDT Where " + Key(s, "TRANNO") + " = " + Lit(s, t));
