@@ -27,9 +27,9 @@ std::string ColumnTypeSql(const Column& c, Dialect d) {
   } else {
     // citext gives case-insensitive comparison but no length: the declared
     // length of a text column stays available through Column::length. The
-    // C collation keeps its LIKE to ASCII folding and its order to the
-    // folded bytes, whatever the database's locale (its equality folds by
-    // the database's LC_CTYPE, which only CREATE DATABASE sets).
+    // C collation keeps its LIKE to ASCII folding whatever the database's
+    // locale; its equality, hashing and order fold by the database's
+    // LC_CTYPE, which only CREATE DATABASE sets (C gives ASCII folding).
     switch (c.type) {
       case ColType::Text:
       case ColType::Memo: return kPgTextType;

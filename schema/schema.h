@@ -70,8 +70,9 @@ std::string_view Text();
 
 enum class Dialect { SQLite, PostgreSQL };
 
-// The type of the PostgreSQL text columns: case-insensitive text whose
-// LIKE and order follow the system's ASCII-only folding rule.
+// The type of the PostgreSQL text columns: case-insensitive text whose LIKE
+// follows the system's ASCII-only folding rule in any database, and whose
+// equality and order follow it in a database whose LC_CTYPE is C.
 inline constexpr const char* kPgTextType = "citext COLLATE \"C\"";
 
 std::string ColumnTypeSql(const Column&, Dialect);
