@@ -70,7 +70,7 @@ std::vector<std::string> CreateTableSql(const Table& t, Dialect d) {
   std::vector<std::string> out{sql};
   for (const auto& ix : t.indexes)
     out.push_back(std::string(ix.unique ? "CREATE UNIQUE INDEX" : "CREATE INDEX") + " IF NOT EXISTS " + ix.name +
-                  " ON " + t.name + " (" + Joined(ix.columns) + ")");
+                  " ON " + t.name + " (" + Joined(ix.columns) + ")" + (ix.where.empty() ? "" : " WHERE " + ix.where));
   if (d == Dialect::SQLite) {
     // SQLite keeps a text that does not read as a number in a number
     // column; PostgreSQL rejects the statement. The triggers reject it
