@@ -132,9 +132,8 @@ Report InitDatabase(const std::string& connection_string, const Options& options
     }
   }
 
-<<<<<<< HEAD
   if (pg) AlignTextColumns(*cn, s, report);
-=======
+
   // Indexes that no statement uses any more cost every insert: gone.
   for (const auto& name : s.dropped_indexes) {
     if (!IndexExists(*cn, name, pg)) continue;
@@ -142,7 +141,6 @@ Report InitDatabase(const std::string& connection_string, const Options& options
     report.lines.push_back("dropped index " + name);
     ++report.changes;
   }
->>>>>>> close-read
 
   for (const auto& row : s.rows) {
     cn->Execute(schema::InsertRowSql(row), nullptr);
