@@ -194,6 +194,13 @@ Variant CCOMRP::FetchCOMRP(const std::string& cono, int16_t is_spread, int16_t i
       Variant(ObjectPtr()));
 }
 
+std::string CCOMRP::OneLevelRequirementParts(const std::string& cono, int16_t is_def_bom) {
+  if (is_def_bom == 1) return "SELECT MMODTBOM.PARTNO FROM MMODTBOM WHERE MMODTBOM.CONO=" + vb::Quote(cono);
+  return "SELECT ASSMBOM.PARTNO FROM CODETAIL INNER JOIN ASSMBOM ON CODETAIL.PARTNO=ASSMBOM.ASSMNO WHERE "
+         "CODETAIL.CONO=" +
+         vb::Quote(cono);
+}
+
 Variant CCOMRP::SpreadBOM(int32_t level, const std::string& assembly, double qty, int32_t lead_time,
                           const std::shared_ptr<data::Recordset>& rs, const std::shared_ptr<data::Connection>& cn,
                           int16_t level_spread) {

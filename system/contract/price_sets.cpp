@@ -115,12 +115,20 @@ double CurrencyRates::Rate(const Variant& date, const std::string& currency) con
 KeyMap<double> AveragePrices(const std::vector<std::string>& parts, const std::string& close,
                              const std::string& previous, const std::shared_ptr<data::Connection>& cn,
                              const std::function<double(const std::string& part)>& per_part) {
+  if (parts.empty()) return {};
+  return AveragePrices(parts, InList("STKTRANDT.PARTNO", parts), close, previous, cn, per_part);
+}
+
+KeyMap<double> AveragePrices(const std::vector<std::string>& parts, const std::string& parts_term,
+                             const std::string& close, const std::string& previous,
+                             const std::shared_ptr<data::Connection>& cn,
+                             const std::function<double(const std::string& part)>& per_part) {
   KeyMap<double> prices;
   if (parts.empty()) return prices;
   KeyMap<std::vector<PriceGroup>> groups;
   KeySet converted;  // parts with a priced group in a currency
   {
-    auto rs = Detached(cn, AveragePriceStatement(InList("STKTRANDT.PARTNO", parts), close, previous));
+    auto rs = Detached(cn, AveragePriceStatement(parts_term, close, previous));
     for (; !rs->EOF(); rs->MoveNext()) {
       PriceGroup g{rs->Field("TPRICE").Value(), rs->Field("QTY").Value(), rs->Field("SHIPDT").Value(),
                    rs->Field("CURRENCYNM").Value()};

@@ -71,6 +71,15 @@ class CurrencyRates {
 KeyMap<double> AveragePrices(const std::vector<std::string>& parts, const std::string& close,
                              const std::string& previous, const std::shared_ptr<data::Connection>& cn,
                              const std::function<double(const std::string& part)>& per_part);
+// The same with the statement's parts named by `parts_term`, a condition on
+// STKTRANDT.PARTNO that holds for every part of `parts` and may hold for
+// others (whose prices are not asked): a subquery over the caller's own
+// rows, where an IN list of thousands of parts would cost the server more
+// to plan than to read.
+KeyMap<double> AveragePrices(const std::vector<std::string>& parts, const std::string& parts_term,
+                             const std::string& close, const std::string& previous,
+                             const std::shared_ptr<data::Connection>& cn,
+                             const std::function<double(const std::string& part)>& per_part);
 
 // "<column> IN ('a','b')" of distinct keys (as the database compares them),
 // or "<column>='a'" for one.

@@ -5,6 +5,8 @@
 // valuation period, and the cases that give an empty report or an error.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "erp/data/trace.h"
 #include "requirement_db.h"
 
@@ -191,6 +193,65 @@ TEST_P(TranReport, OrderWithoutLinesAndFailures) {
   Tran("R10", "STK010POREV", "2026/01/03", 1, "WHEEL", -10, "PO1", "CO1", 1);
   EXPECT_FALSE(Report(o, "CO1"));
   EXPECT_EQ(Err(o), 11);
+}
+
+// The average prices of the parts without receipts, read for the parts of
+// the report's own issue lines and requirement, against the services
+// object's per-part average price: parts only issued, only required, or
+// both, spelled in other letter cases in the bills, the lines and the
+// priced lines; with the requirement from the bills and from the saved
+// material list. The price read names its parts by a subquery, whatever
+// their number.
+TEST_P(TranReport, AveragePricesAsThePerPartService) {
+  for (const char* p : {"NUT", "SPOKE", "GREASE", "IDLE"}) Part(p, "0");
+  Line("bike", "spoke", "3");
+  Tran("T9", "STK020MISS", "2026/01/08", 1, "nut", -2, "mo1");        // issued only
+  Tran("T10", "STK020MISS", "2026/01/08", 1, "Spoke", -1, "MO1");     // issued and required
+  Tran("W4", "STK010POREV", "2026/02/03", 1, "NUT", 4, "PO1", "", 3);
+  Tran("W5", "STK010POREV", "2026/02/04", 1, "nut", 4, "PO1", "", 4);  // ties W4's quantity
+  Tran("W6", "STK010POREV", "2026/02/04", 1, "SPOKE", 2, "PO2", "", 8);
+  Tran("W7", "STK010POREV", "2026/02/06", 1, "grease", 5, "PO1", "", 2);
+  Tran("W8", "STK010POREV", "2026/02/06", 1, "IDLE", 5, "PO1", "", 9);  // in no report row
+  Sql("Insert Into MMODTBOM (CONO,PARTNO,BOMLEVEL,QTY) Values ('CO1','Grease',1,2)");
+  Sql("Insert Into MMODTBOM (CONO,PARTNO,BOMLEVEL,QTY) Values ('CO1','frame',1,1)");
+  auto services = Make("Kernwal.CSystem");
+  auto per_part = [&](const std::string& part) {
+    Args a{Variant(part), Variant("'2026/02/10'"), Variant("'2026/01/31'"), Variant(cn_), Variant(int16_t{1})};
+    return services->Call("GetAvgUprice", a).ToDouble();
+  };
+  const std::set<std::string> bought = {"BOLT", "FRAME"};
+  for (const char* def_bom : {"0", "1"}) {
+    SCOPED_TRACE(std::string("ISDEFBOM ") + def_bom);
+    Sql(std::string("Update COHD Set ISDEFBOM=") + def_bom + " Where CONO='CO1'");
+    auto o = Make("Velmora.CCOMRP");
+    std::vector<std::string> texts;
+    std::shared_ptr<data::Recordset> rs;
+    {
+      data::StatementRecorder rec;
+      rs = Report(o, "CO1");
+      texts = rec.texts();
+    }
+    ASSERT_TRUE(rs) << Desc(o);
+    std::set<std::string> priced;
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+      const std::string part = rs->Field("PARTNO").Value().ToString();
+      if (bought.count(vb::UCase(part))) continue;
+      priced.insert(vb::UCase(part));
+      EXPECT_EQ(rs->Field("UPRICE").Value().ToDouble(), per_part(part)) << part;
+    }
+    const std::set<std::string> expected =
+        def_bom[0] == '0' ? std::set<std::string>{"NUT", "SPOKE", "WHEEL"} : std::set<std::string>{"GREASE", "NUT", "SPOKE"};
+    EXPECT_EQ(priced, expected);
+    // One grouped read for all parts (a part bought in a currency, SPOKE,
+    // is then priced by the per-part service itself).
+    size_t by_subquery = 0;
+    for (const auto& t : texts)
+      if (t.find("SUM(STKTRANDT.QTY*STKTRANDT.UPRICE)") != std::string::npos) {
+        EXPECT_EQ(t.find("STKTRANDT.PARTNO IN ('"), std::string::npos) << t;
+        by_subquery += t.find("STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE") != std::string::npos;
+      }
+    EXPECT_EQ(by_subquery, 1u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, TranReport, test::Backends(), test::BackendName);
