@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "contract/price_sets.h"
 #include "erp/data/trace.h"
 #include "requirement_db.h"
 
@@ -195,13 +196,12 @@ TEST_P(TranReport, OrderWithoutLinesAndFailures) {
   EXPECT_EQ(Err(o), 11);
 }
 
-// The average prices of the parts without receipts, read for the parts of
-// the report's own issue lines and requirement, against the services
+// The average prices of the parts without receipts against the services
 // object's per-part average price: parts only issued, only required, or
 // both, spelled in other letter cases in the bills, the lines and the
-// priced lines; with the requirement from the bills and from the saved
-// material list. The price read names its parts by a subquery, whatever
-// their number.
+// priced lines; the requirement from the bills and from the saved material
+// list; with few parts (an IN list of them) and with more than an IN list
+// takes (a subquery over the order's own lines and requirement).
 TEST_P(TranReport, AveragePricesAsThePerPartService) {
   for (const char* p : {"NUT", "SPOKE", "GREASE", "IDLE"}) Part(p, "0");
   Line("bike", "spoke", "3");
@@ -212,6 +212,7 @@ TEST_P(TranReport, AveragePricesAsThePerPartService) {
   Tran("W6", "STK010POREV", "2026/02/04", 1, "SPOKE", 2, "PO2", "", 8);
   Tran("W7", "STK010POREV", "2026/02/06", 1, "grease", 5, "PO1", "", 2);
   Tran("W8", "STK010POREV", "2026/02/06", 1, "IDLE", 5, "PO1", "", 9);  // in no report row
+  Tran("W9", "STK010POREV", "2026/02/07", 1, "f0500", 1, "PO1", "", 6);
   Sql("Insert Into MMODTBOM (CONO,PARTNO,BOMLEVEL,QTY) Values ('CO1','Grease',1,2)");
   Sql("Insert Into MMODTBOM (CONO,PARTNO,BOMLEVEL,QTY) Values ('CO1','frame',1,1)");
   auto services = Make("Kernwal.CSystem");
@@ -220,37 +221,63 @@ TEST_P(TranReport, AveragePricesAsThePerPartService) {
     return services->Call("GetAvgUprice", a).ToDouble();
   };
   const std::set<std::string> bought = {"BOLT", "FRAME"};
-  for (const char* def_bom : {"0", "1"}) {
-    SCOPED_TRACE(std::string("ISDEFBOM ") + def_bom);
-    Sql(std::string("Update COHD Set ISDEFBOM=") + def_bom + " Where CONO='CO1'");
-    auto o = Make("Velmora.CCOMRP");
-    std::vector<std::string> texts;
-    std::shared_ptr<data::Recordset> rs;
-    {
-      data::StatementRecorder rec;
-      rs = Report(o, "CO1");
-      texts = rec.texts();
-    }
-    ASSERT_TRUE(rs) << Desc(o);
-    std::set<std::string> priced;
-    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
-      const std::string part = rs->Field("PARTNO").Value().ToString();
-      if (bought.count(vb::UCase(part))) continue;
-      priced.insert(vb::UCase(part));
-      EXPECT_EQ(rs->Field("UPRICE").Value().ToDouble(), per_part(part)) << part;
-    }
-    const std::set<std::string> expected =
-        def_bom[0] == '0' ? std::set<std::string>{"NUT", "SPOKE", "WHEEL"} : std::set<std::string>{"GREASE", "NUT", "SPOKE"};
-    EXPECT_EQ(priced, expected);
-    // One grouped read for all parts (a part bought in a currency, SPOKE,
-    // is then priced by the per-part service itself).
-    size_t by_subquery = 0;
-    for (const auto& t : texts)
-      if (t.find("SUM(STKTRANDT.QTY*STKTRANDT.UPRICE)") != std::string::npos) {
-        EXPECT_EQ(t.find("STKTRANDT.PARTNO IN ('"), std::string::npos) << t;
-        by_subquery += t.find("STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE") != std::string::npos;
+  const size_t fillers = contract::kInListParts + 1;
+  for (bool many : {false, true}) {
+    if (many) {
+      // Required parts enough for the subquery, in the bills and in the
+      // saved list; F0500 has a priced line.
+      cn_->BeginTrans();
+      for (size_t i = 0; i < fillers; ++i) {
+        char no[8];
+        std::snprintf(no, sizeof no, "F%04zu", i);
+        Part(no, "0");
+        Line("BIKE", no);
+        Sql(std::string("Insert Into MMODTBOM (CONO,PARTNO,BOMLEVEL,QTY) Values ('CO1','") + no + "',1,1)");
       }
-    EXPECT_EQ(by_subquery, 1u);
+      cn_->CommitTrans();
+    }
+    for (const char* def_bom : {"0", "1"}) {
+      SCOPED_TRACE(std::string(many ? "many parts" : "few parts") + ", ISDEFBOM " + def_bom);
+      Sql(std::string("Update COHD Set ISDEFBOM=") + def_bom + " Where CONO='CO1'");
+      auto o = Make("Velmora.CCOMRP");
+      std::vector<std::string> texts;
+      std::shared_ptr<data::Recordset> rs;
+      {
+        data::StatementRecorder rec;
+        rs = Report(o, "CO1");
+        texts = rec.texts();
+      }
+      ASSERT_TRUE(rs) << Desc(o);
+      std::set<std::string> priced;
+      size_t filler_rows = 0;
+      for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+        const std::string part = rs->Field("PARTNO").Value().ToString();
+        const double price = rs->Field("UPRICE").Value().ToDouble();
+        if (bought.count(vb::UCase(part))) continue;
+        if (part[0] == 'F' && part != "F0500") {
+          ++filler_rows;
+          EXPECT_EQ(price, 0) << part;  // no priced line
+          continue;
+        }
+        priced.insert(vb::UCase(part));
+        EXPECT_EQ(price, per_part(part)) << part;
+      }
+      std::set<std::string> expected =
+          def_bom[0] == '0' ? std::set<std::string>{"NUT", "SPOKE", "WHEEL"} : std::set<std::string>{"GREASE", "NUT", "SPOKE"};
+      if (many) expected.insert("F0500");
+      EXPECT_EQ(priced, expected);
+      EXPECT_EQ(filler_rows, many ? fillers - 1 : 0);
+      // One grouped read for all parts (a part bought in a currency, SPOKE,
+      // is then priced by the per-part service itself).
+      size_t in_list = 0, by_subquery = 0;
+      for (const auto& t : texts)
+        if (t.find("SUM(STKTRANDT.QTY*STKTRANDT.UPRICE)") != std::string::npos) {
+          in_list += t.find("STKTRANDT.PARTNO IN ('") != std::string::npos;
+          by_subquery += t.find("STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE") != std::string::npos;
+        }
+      EXPECT_EQ(in_list, many ? 0u : 1u);
+      EXPECT_EQ(by_subquery, many ? 1u : 0u);
+    }
   }
 }
 
