@@ -38,6 +38,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Conn = std::shared_ptr<erp::data::Connection>;
 using erp::Variant;
+using erp::bench::ReadAll;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -177,14 +178,6 @@ void Generate(erp::data::Connection& cn, const Shape& s) {
   for (int i = 0; i < s.uses; ++i)
     cn.Execute("Insert Into SODT (SONO,PARTNO,MQTY) Values ('MRP'," + erp::vb::Quote(PartNo(1, i)) + ",3)");
   cn.CommitTrans();
-}
-
-void ReadAll(const Conn& cn, const std::string& sql) {
-  auto rs = std::make_shared<erp::data::Recordset>();
-  rs->Open(sql, cn, erp::data::adOpenStatic, erp::data::adLockReadOnly);
-  for (; !rs->EOF(); rs->MoveNext())
-    for (int i = 0; i < rs->FieldCount(); ++i) (void)rs->Field(i).Value();
-  rs->Close();
 }
 
 // FetchMOMRP of an order of N = 10 and of 16 N = 160 lines, each line a
