@@ -37,6 +37,7 @@ namespace {
 using Database = erp::bench::BenchDatabase;
 using Conn = std::shared_ptr<erp::data::Connection>;
 using erp::bench::Best;
+using erp::bench::ReadAll;
 
 struct Shape {
   int uses;   // K
@@ -53,14 +54,6 @@ std::string TopNo(int i) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "TOP%02d", i);
   return buf;
-}
-
-void ReadAll(const Conn& cn, const std::string& sql) {
-  auto rs = std::make_shared<erp::data::Recordset>();
-  rs->Open(sql, cn, erp::data::adOpenStatic, erp::data::adLockReadOnly);
-  for (; !rs->EOF(); rs->MoveNext())
-    for (int i = 0; i < rs->FieldCount(); ++i) (void)rs->Field(i).Value();
-  rs->Close();
 }
 
 // The shape's parts and lines, 50 top parts each using K parts of level 1,

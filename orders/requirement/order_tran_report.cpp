@@ -4,7 +4,8 @@
 // required part without such a line, and every row with the part's unit
 // cost for the order. The receipts of the order, their currencies' rates,
 // the valuation dates and the average prices of the parts without receipts
-// are each read once for all parts.
+// are each read once for all parts; the priced lines of those parts are
+// named by a subquery over the order's own lines and requirement.
 #include <vector>
 
 #include "ccomrp.h"
@@ -116,7 +117,15 @@ Variant CCOMRP::COTranDTRecs(const std::string& cono) {
           req->Close();
         }
         result->SetSort("PARTNO,TRANDT");
-        CostParts(cono, *result, cn, status_sn, status_dt);
+        // The report's parts are those of the production order's lines and
+        // of the requirement: the average prices name them by a subquery
+        // over those rows (a few more parts do no harm), where a list of
+        // thousands of part numbers would cost the server more to plan than
+        // the lines cost to read.
+        const std::string q = vb::Quote(mo);
+        CostParts(cono, *result, cn, status_sn, status_dt,
+                  "STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE STKTRANDT.REFERENCE=" + q +
+                      " OR STKTRANDT.MONO=" + q + " UNION ALL " + OneLevelRequirementParts(cono, is_def_bom) + ")");
         cn->Close();
         return Variant(result);
       },
@@ -124,7 +133,7 @@ Variant CCOMRP::COTranDTRecs(const std::string& cono) {
 }
 
 void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const std::shared_ptr<data::Connection>& cn,
-                       const Variant& status_sn, const Variant& status_dt) {
+                       const Variant& status_sn, const Variant& status_dt, const std::string& parts_term) {
   if (result.EOF() && result.BOF()) return;
   // The purchase receipts booked to the order, all parts at once, each
   // part's newest first. The database matches a part number ignoring case,
@@ -197,7 +206,7 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
   if (!unbought.empty()) {
     read_period();
     ObjectPtr services = Services();
-    average = contract::AveragePrices(unbought, period.price_literal, period.close_literal, cn,
+    average = contract::AveragePrices(unbought, parts_term, period.price_literal, period.close_literal, cn,
                                       [&](const std::string& no) {
                                         return services
                                             ->Call("GetAvgUprice", {Variant(no), Variant(period.price_literal),

@@ -2,6 +2,7 @@
 #include "report_frame.h"
 
 #include "contract/order_transactions.h"
+#include "contract/unit_flags.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
 
@@ -59,6 +60,14 @@ double ReportCall::Service(const std::string& part) {
       ->Call("GetAvgUprice", {Variant(part), Variant(price_literal_), Variant(close_literal_), Variant(cn_),
                               Variant(int16_t{1})})
       .ToDouble();
+}
+
+void ReportCall::ReadUnits(const std::vector<std::string>& units) {
+  std::vector<std::string> missing;
+  for (const auto& u : units)
+    if (!units_.count(u)) missing.push_back(u);
+  const auto flags = contract::WholePieceUnits(missing, cn_);
+  units_.insert(flags.begin(), flags.end());
 }
 
 int32_t ReportCall::WholePieces(const std::string& unit) {

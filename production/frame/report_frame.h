@@ -6,7 +6,8 @@
 // value parts at the average price of the order's price period. Within one
 // call, each unit's whole-piece test, each part's average price and each
 // currency rate is asked once (ReportCall): parts and units by their
-// number as the database compares it, letter case aside.
+// number as the database compares it, letter case aside. A report that
+// knows its parts and units beforehand reads their prices and flags by set.
 #pragma once
 
 #include <map>
@@ -75,6 +76,9 @@ class ReportCall {
   void ReadAveragePrices(const std::vector<std::string>& parts);
   // The part's average price over the price period.
   double AveragePrice(const std::string& part);
+  // The whole-piece flags of all the units a report will round by, read by
+  // set, so that WholePieces answers them from memory.
+  void ReadUnits(const std::vector<std::string>& units);
   // 1 when the unit counts whole pieces (the order requirements object's test).
   int32_t WholePieces(const std::string& unit);
   // The exchange rate of a currency at a date.

@@ -5,7 +5,8 @@
 // issues as rows of their own. Parts are matched as the database matches
 // them, letter case aside; an ordered part and an issued group are spelled
 // as their PARTS rows are. The bills of all ordered parts are read at once,
-// and all parts priced by one read.
+// their components' units tested by one read, and all parts priced by one
+// read.
 #include <vector>
 
 #include "cmotrandt.h"
@@ -126,6 +127,13 @@ Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
              bom->Field("UNITNM").Value(), bom->Field("ENGQTY").Value(), bom->Field("WSRATE").Value(),
              bom->Field("URATE").Value()});
       bom->Close();
+    }
+    {
+      std::vector<std::string> units;
+      for (const auto& line : ordered)
+        if (auto lines_of = boms.find(line.first); lines_of != boms.end())
+          for (const BomRow& b : lines_of->second) units.push_back(Text(b.unitnm));
+      call.ReadUnits(units);
     }
     const Variant bom_date(vb::MakeDate(1900, 1, 1));
     for (const auto& [assembly, line_qty] : ordered) {

@@ -112,15 +112,17 @@ double CurrencyRates::Rate(const Variant& date, const std::string& currency) con
   return std::isnan(r) ? 0 : r;  // the lookup fails on a Null rate, and a failed lookup is 0
 }
 
-KeyMap<double> AveragePrices(const std::vector<std::string>& parts, const std::string& close,
-                             const std::string& previous, const std::shared_ptr<data::Connection>& cn,
-                             const std::function<double(const std::string& part)>& per_part) {
+namespace {
+
+// The average prices of `parts`, their priced lines named by `term`.
+KeyMap<double> PricesOf(const std::vector<std::string>& parts, const std::string& term, const std::string& close,
+                        const std::string& previous, const std::shared_ptr<data::Connection>& cn,
+                        const std::function<double(const std::string& part)>& per_part) {
   KeyMap<double> prices;
-  if (parts.empty()) return prices;
   KeyMap<std::vector<PriceGroup>> groups;
   KeySet converted;  // parts with a priced group in a currency
   {
-    auto rs = Detached(cn, AveragePriceStatement(InList("STKTRANDT.PARTNO", parts), close, previous));
+    auto rs = Detached(cn, AveragePriceStatement(term, close, previous));
     for (; !rs->EOF(); rs->MoveNext()) {
       PriceGroup g{rs->Field("TPRICE").Value(), rs->Field("QTY").Value(), rs->Field("SHIPDT").Value(),
                    rs->Field("CURRENCYNM").Value()};
@@ -139,6 +141,25 @@ KeyMap<double> AveragePrices(const std::vector<std::string>& parts, const std::s
     prices.emplace(part, price);
   }
   return prices;
+}
+
+}  // namespace
+
+KeyMap<double> AveragePrices(const std::vector<std::string>& parts, const std::string& close,
+                             const std::string& previous, const std::shared_ptr<data::Connection>& cn,
+                             const std::function<double(const std::string& part)>& per_part) {
+  if (parts.empty()) return {};
+  return PricesOf(parts, InList("STKTRANDT.PARTNO", parts), close, previous, cn, per_part);
+}
+
+KeyMap<double> AveragePrices(const std::vector<std::string>& parts, const std::string& parts_term,
+                             const std::string& close, const std::string& previous,
+                             const std::shared_ptr<data::Connection>& cn,
+                             const std::function<double(const std::string& part)>& per_part) {
+  if (parts.empty()) return {};
+  const size_t distinct = KeySet(parts.begin(), parts.end()).size();
+  return PricesOf(parts, distinct <= kInListParts ? InList("STKTRANDT.PARTNO", parts) : parts_term, close, previous,
+                  cn, per_part);
 }
 
 std::string InList(const std::string& column, const std::vector<std::string>& keys) {

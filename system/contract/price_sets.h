@@ -71,6 +71,18 @@ class CurrencyRates {
 KeyMap<double> AveragePrices(const std::vector<std::string>& parts, const std::string& close,
                              const std::string& previous, const std::shared_ptr<data::Connection>& cn,
                              const std::function<double(const std::string& part)>& per_part);
+// The same for a caller that can also name its parts by `parts_term`, a
+// condition on STKTRANDT.PARTNO that holds for every part of `parts` and
+// may hold for others (whose prices are not asked), such as a subquery over
+// the caller's own rows. Up to kInListParts distinct parts go in an IN list; more are
+// named by `parts_term`: PostgreSQL estimates an IN list element by element
+// (about 6 microseconds each on a part column), so that thousands of parts
+// cost more to plan than reading the caller's rows again costs.
+constexpr size_t kInListParts = 1000;
+KeyMap<double> AveragePrices(const std::vector<std::string>& parts, const std::string& parts_term,
+                             const std::string& close, const std::string& previous,
+                             const std::shared_ptr<data::Connection>& cn,
+                             const std::function<double(const std::string& part)>& per_part);
 
 // "<column> IN ('a','b')" of distinct keys (as the database compares them),
 // or "<column>='a'" for one.

@@ -10,10 +10,12 @@
 // ties (groups of equal value, components of equal name).
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <vector>
 
 #include "contract/price_sets.h"
+#include "contract/whole_number.h"
 #include "erp/data/trace.h"
 #include "reports_db.h"
 
@@ -198,6 +200,53 @@ TEST_P(SetReads, ReportsAsTheirPerRowStatements) {
     const std::string part = tran->Field("PARTNO").Value().ToString();
     EXPECT_EQ(tran->Field("UPRICE").Value().ToDouble(), PerPart(part, "'2026/02/10'", "'2026/01/31'")) << part;
   }
+}
+
+// The BOM cost summary's required quantities with the units of all
+// components read at once, against each BOM row rounded by the per-unit
+// test of its unit: units in two letter cases, a unit without a UNITS row,
+// the empty unit and a Null one.
+TEST_P(SetReads, BomCostUnitsAsThePerUnitTest) {
+  Part("Loose", "kilo");
+  Part("BLANK", "");
+  Part("NOUNIT", "NULL");
+  Sql("Insert Into COHD (CONO,COPROP,ISDEFBOM,STATUSSN,STATUSDT) Values ('MY',1,0,2,'2026/02/10')");
+  OrderLine("MY", 1, "gear", 1.3, "NULL");
+  OrderLine("MY", 2, "seat", 0.7, "NULL");
+  for (const char* c : {"nut", "NUT2", "PAINT", "loose", "BLANK", "NOUNIT"}) Bom("GEAR", c, "2.5");
+  Bom("Seat", "nut", "1.1");
+  Tran("Y1", "STK020MISS", "2026/01/05", 1, "nut", -1, "MY");
+  auto o = Make("Gantor.CMOTranDT");
+  data::StatementRecorder rec;
+  auto rs = Call(o, "MFBomCostSum", {Variant("MY")});
+  ASSERT_TRUE(rs) << Desc(o);
+  size_t unit_reads = 0;
+  for (const auto& t : rec.texts()) unit_reads += t.find("FROM UNITS") != std::string::npos;
+  EXPECT_EQ(unit_reads, 2u);  // one in the order requirement the report asks for, one of its own
+
+  auto requirement = Make("Velmora.CCOMRP");
+  std::multiset<std::string> expected, got;
+  auto lines = Open("SELECT PARTNO,SUM(COQTY+TEMPLETQTY) AS QTY FROM CODETAIL  WHERE CONO='MY' GROUP BY PARTNO");
+  for (; !lines->EOF(); lines->MoveNext()) {
+    auto bom = Open(
+        "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From ASSMBOM INNER JOIN PARTS ON "
+        "ASSMBOM.PARTNO=PARTS.PARTNO  Where ASSMBOM.ASSMNO=" +
+        vb::Quote(lines->Field("PARTNO").Value().ToString()));
+    for (; !bom->EOF(); bom->MoveNext()) {
+      const double x = lines->Field("QTY").Value().ToDouble() * bom->Field("ENGQTY").Value().ToDouble() *
+                       (1 + bom->Field("WSRATE").Value().ToDouble()) / bom->Field("URATE").Value().ToDouble();
+      const Variant& u = bom->Field("UNITNM").Value();
+      Args a{Variant(u.IsNull() ? std::string() : u.ToString()), Variant(cn_)};
+      const bool whole = requirement->Call("GetUPropIsCount", a).ToLong() == 1;
+      expected.insert(bom->Field("PARTNO").Value().ToString() + "|" +
+                      vb::FormatDouble(whole ? contract::CeilWhole(x) : vb::RoundHalfEven(x, 3)));
+    }
+  }
+  for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext())
+    if (!rs->Field("TRANDT").Value().IsNull())
+      got.insert(rs->Field("PARTNO").Value().ToString() + "|" + vb::FormatDouble(rs->Field("REQQTY").Value().ToDouble()));
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(got.count("nut|4")) << "1.3 x 2.5 in pcs is 4 pieces";
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, SetReads, erp::test::Backends(), erp::test::BackendName);
