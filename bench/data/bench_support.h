@@ -229,4 +229,34 @@ void PairedRatio(benchmark::State& state, int block, Raw raw, Layer layer, Betwe
   state.counters["ratio"] = layer_ns / raw_ns;
 }
 
+// The three cases on MPSBIG and MPSINS for a raw side with ReadBig(key,
+// sink), Scan(sink), Inserts() and Empty(): a keyed Read spread over the
+// 10,000 rows, the scan of them, the 1,000 inserts in one transaction.
+inline int BigKey(int64_t n) { return static_cast<int>((n * 7919) % kBigRows); }
+
+template <class Raw>
+void BigReadRatio(benchmark::State& state, Raw& raw, const std::string& cs) {
+  Sink sink;
+  PairedRatio(
+      state, 200, [&](int64_t n) { raw.ReadBig(Key(BigKey(n)), sink); },
+      [&](int64_t n) { LayerRead(cs, ReadSql(BigKey(n), "MPSBIG"), sink); }, [] {});
+  benchmark::DoNotOptimize(sink);
+}
+
+template <class Raw>
+void ScanRatio(benchmark::State& state, Raw& raw, const std::string& cs) {
+  Sink sink;
+  PairedRatio(
+      state, 2, [&](int64_t) { raw.Scan(sink); }, [&](int64_t) { LayerScan(cs, "Select * From MPSBIG", sink); },
+      [] {});
+  benchmark::DoNotOptimize(sink);
+}
+
+template <class Raw>
+void InsertsRatio(benchmark::State& state, Raw& raw, const std::string& cs) {
+  PairedRatio(
+      state, 1, [&](int64_t) { raw.Inserts(); }, [&](int64_t) { LayerInserts(cs, "MPSINS"); },
+      [&] { raw.Empty(); });
+}
+
 }  // namespace erp::bench

@@ -145,35 +145,19 @@ void BM_SqliteDataLayerWrite(benchmark::State& state) {
   for (auto _ : state) LayerWrite(cs, k.writes[i++ % kRows]);
 }
 
-// A key of MPSBIG for the n-th Read: spread over the table.
-int BigKey(int64_t n) { return static_cast<int>((n * 7919) % kBigRows); }
-
 void BM_SqliteBigReadRatio(benchmark::State& state) {
   RawSqlite raw;
-  Sink sink;
-  const std::string cs = Cs();
-  PairedRatio(
-      state, 200, [&](int64_t n) { raw.ReadBig(Key(BigKey(n)), sink); },
-      [&](int64_t n) { LayerRead(cs, ReadSql(BigKey(n), "MPSBIG"), sink); }, [] {});
-  benchmark::DoNotOptimize(sink);
+  BigReadRatio(state, raw, Cs());
 }
 
 void BM_SqliteScanRatio(benchmark::State& state) {
   RawSqlite raw;
-  Sink sink;
-  const std::string cs = Cs();
-  PairedRatio(
-      state, 2, [&](int64_t) { raw.Scan(sink); }, [&](int64_t) { LayerScan(cs, "Select * From MPSBIG", sink); },
-      [] {});
-  benchmark::DoNotOptimize(sink);
+  ScanRatio(state, raw, Cs());
 }
 
 void BM_SqliteInsertsRatio(benchmark::State& state) {
   RawSqlite raw;
-  const std::string cs = Cs();
-  PairedRatio(
-      state, 1, [&](int64_t) { raw.Inserts(); }, [&](int64_t) { LayerInserts(cs, "MPSINS"); },
-      [&] { raw.Empty(); });
+  InsertsRatio(state, raw, Cs());
 }
 
 BENCHMARK_CAPTURE(BM_SqliteRawCApi, same_key, false);

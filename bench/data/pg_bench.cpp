@@ -199,34 +199,19 @@ void BM_PgDataLayerWrite(benchmark::State& state) {
   for (auto _ : state) LayerWrite(cs, k.writes[i++ % kRows]);
 }
 
-int BigKey(int64_t n) { return static_cast<int>((n * 7919) % kBigRows); }
-
 void BM_PgBigReadRatio(benchmark::State& state) {
   RawPg raw;
-  Sink sink;
-  const std::string cs = Bench().cs;
-  PairedRatio(
-      state, 200, [&](int64_t n) { raw.ReadBig(Key(BigKey(n)), sink); },
-      [&](int64_t n) { LayerRead(cs, ReadSql(BigKey(n), "MPSBIG"), sink); }, [] {});
-  benchmark::DoNotOptimize(sink);
+  BigReadRatio(state, raw, Bench().cs);
 }
 
 void BM_PgScanRatio(benchmark::State& state) {
   RawPg raw;
-  Sink sink;
-  const std::string cs = Bench().cs;
-  PairedRatio(
-      state, 2, [&](int64_t) { raw.Scan(sink); }, [&](int64_t) { LayerScan(cs, "Select * From MPSBIG", sink); },
-      [] {});
-  benchmark::DoNotOptimize(sink);
+  ScanRatio(state, raw, Bench().cs);
 }
 
 void BM_PgInsertsRatio(benchmark::State& state) {
   RawPg raw;
-  const std::string cs = Bench().cs;
-  PairedRatio(
-      state, 1, [&](int64_t) { raw.Inserts(); }, [&](int64_t) { LayerInserts(cs, "MPSINS"); },
-      [&] { raw.Empty(); });
+  InsertsRatio(state, raw, Bench().cs);
 }
 
 }  // namespace
