@@ -28,7 +28,13 @@ Oid TypeOf(const BoundValue& v) {
 
 bool ShapeOf(std::string_view sql, StatementShape& out) {
   Parameterized p;
-  if (!ParameterizePostgres(sql, p)) return false;
+  try {
+    if (!ParameterizePostgres(sql, p)) return false;
+  } catch (...) {
+    // A text the tokenizer refuses (E'..', dollar quoting) goes to the
+    // server as written, which answers it as before.
+    return false;
+  }
   out.text = std::move(p.sql);
   out.key = out.text;
   out.key += '\0';

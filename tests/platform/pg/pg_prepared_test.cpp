@@ -165,6 +165,9 @@ TEST_P(PgPrepared, LiteralsAnswerAsTheyDoWritten) {
                                                                  0),
               0u);
   EXPECT_EQ(s_->Scalar("SELECT count(*) FROM LT").ToLong(), 4);
+  // A text that the tokenizer would refuse reaches the server as written.
+  for (const char* sql : {"SELECT count(*) FROM LT WHERE T = E'It\\'s'", "SELECT count(*) FROM LT WHERE T = $$x$$"})
+    EXPECT_EQ(Layer(sql), "rows:1|") << sql;
   // They ran prepared, with their literals as parameters.
   EXPECT_GE(PreparedCount("%$1%"), 60);
 }
