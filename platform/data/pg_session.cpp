@@ -33,8 +33,11 @@ int32_t ErrorNumber(const char* sqlstate) {
 namespace {
 
 bool Holds(std::string_view sql, std::string_view w) {
+  // Run on every statement: the first letter sifts before the comparison.
+  const char lo = static_cast<char>(std::tolower(static_cast<unsigned char>(w[0])));
+  const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
   for (size_t i = 0; i + w.size() <= sql.size(); ++i)
-    if (vb::IEquals(sql.substr(i, w.size()), w)) return true;
+    if ((sql[i] == lo || sql[i] == up) && vb::IEquals(sql.substr(i, w.size()), w)) return true;
   return false;
 }
 

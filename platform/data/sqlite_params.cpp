@@ -97,8 +97,7 @@ bool Lift(std::string_view sql, Parameterized& out, bool pg) {
     BoundValue v{BoundValue::Text, {}, 0, 0};
     // PostgreSQL: a literal after a word other than an operator word types
     // itself by that word (DATE '2024-01-02'), or is no value (LIMIT 10).
-    const bool pg_operand = !pg || prev == std::string::npos || t[prev].kind != SqlToken::Word ||
-                            OperandWord(t[prev]);
+    auto pg_operand = [&] { return prev == std::string::npos || t[prev].kind != SqlToken::Word || OperandWord(t[prev]); };
     switch (tok.kind) {
       case SqlToken::Punct:
         if (IsPunct(tok, '(')) {
@@ -124,7 +123,7 @@ bool Lift(std::string_view sql, Parameterized& out, bool pg) {
         break;
       case SqlToken::Text:
         if (!select_list.back() && !(i > 0 && t[i - 1].kind == SqlToken::Word) &&
-            !(pg && (type_mods.back() || !pg_operand || (i > 0 && IsPunct(t[i - 1], '&')) ||
+            !(pg && (type_mods.back() || !pg_operand() || (i > 0 && IsPunct(t[i - 1], '&')) ||
                      tok.text.find('\0') != std::string_view::npos))) {
           std::string_view body = tok.text.substr(1, tok.text.size() - 2);
           v.kind = BoundValue::Text;
@@ -144,7 +143,7 @@ bool Lift(std::string_view sql, Parameterized& out, bool pg) {
         bool cast_size = prev != std::string::npos && IsPunct(t[prev], '(') && prev2 != std::string::npos &&
                          t[prev2].kind == SqlToken::Word && prev3 != std::string::npos && Is(t[prev3], "AS");
         if (!select_list.back() && !order_list.back() && !cast_size && !(i > 0 && t[i - 1].kind == SqlToken::Word))
-          take = pg ? !type_mods.back() && pg_operand && ReadPostgresNumber(tok.text, v) : ReadNumber(tok.text, v);
+          take = pg ? !type_mods.back() && pg_operand() && ReadPostgresNumber(tok.text, v) : ReadNumber(tok.text, v);
         break;
       }
       default:
