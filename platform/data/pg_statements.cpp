@@ -29,7 +29,7 @@ Oid TypeOf(const BoundValue& v) {
 bool ShapeOf(std::string_view sql, StatementShape& out) {
   Parameterized p;
   try {
-    if (!ParameterizePostgres(sql, p)) return false;
+    if (!ParameterizePostgres(sql, p) || p.values.empty()) return false;
   } catch (...) {
     // A text the tokenizer refuses (E'..', dollar quoting) goes to the
     // server as written, which answers it as before.

@@ -25,7 +25,10 @@ struct StatementShape {
 };
 
 // False when the statement runs as written: not a query or data change, a
-// setting or temporary table in it, or too long a text.
+// setting or temporary table in it, too long a text, or no literal to lift.
+// A statement without parameters would keep one plan until its tables are
+// analyzed again, planned for the rows they held when it was prepared; as
+// written it is planned for the rows they hold now.
 bool ShapeOf(std::string_view sql, StatementShape& out);
 
 // The session's prepared statements, least recently used dropped beyond a
