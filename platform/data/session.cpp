@@ -1,11 +1,8 @@
-// What every backend shares: the nesting of transactions on a session, the
-// list of registered backends, and the cached statement translation.
+// What every backend shares: the nesting of transactions on a session and
+// the list of registered backends.
 #include <mutex>
-#include <unordered_map>
 
 #include "erp/data/backend.h"
-#include "erp/data/translate.h"
-#include "translate_cache.h"
 #include "erp/error.h"
 #include "erp/object.h"
 
@@ -76,54 +73,5 @@ Backend& FindBackend(const ConnectionString& cs) {
     Raise(kAdoProvider, ErrorText(kAdoProvider) + " (Provider=" + *provider + ")");
   Raise(kDbOther, "The connection string names no database (Data Source= is missing)");
 }
-
-namespace {
-
-struct Hash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-using TranslationMap = std::unordered_map<std::string, std::string, Hash, std::equal_to<>>;
-
-std::string TranslateFor(std::string_view sql, Dialect dialect, DateColumns* dates, bool* consulted) {
-  std::string common = TranslateCommon(sql, dates, consulted);
-  return dialect == Dialect::SQLite ? TranslateSqlite(common) : TranslatePostgres(common);
-}
-
-}  // namespace
-
-const std::string& TranslateCached(std::string_view sql, Dialect dialect) {
-  // Business code builds the same few hundred statement shapes over and
-  // over; the cache makes the translation a hash lookup after the first.
-  thread_local TranslationMap cache[2];
-  TranslationMap& map = cache[dialect == Dialect::SQLite ? 0 : 1];
-  if (auto it = map.find(sql); it != map.end()) return it->second;
-  std::string out = TranslateFor(sql, dialect, nullptr, nullptr);
-  if (map.size() >= 4096) map.clear();  // texts with literals rarely repeat; keep the cache bounded
-  return map.emplace(std::string(sql), std::move(out)).first->second;
-}
-
-const std::string& TranslateCached(std::string_view sql, Session& session) {
-  // A translation that did not ask the database about a column is the same
-  // for every database, and is cached by its text; one that did (a date
-  // text next to a column: rare, as business code writes dates in the
-  // canonical form) is made again each time.
-  thread_local TranslationMap cache[2];
-  thread_local std::string uncached;
-  const Dialect dialect = session.dialect();
-  TranslationMap& map = cache[dialect == Dialect::SQLite ? 0 : 1];
-  if (auto it = map.find(sql); it != map.end()) return it->second;
-  bool consulted = false;
-  std::string out = TranslateFor(sql, dialect, session.date_columns(), &consulted);
-  if (consulted || sql.size() > (1u << 16)) {  // a long text (a long IN list) is seldom run again
-    uncached = std::move(out);
-    return uncached;
-  }
-  if (map.size() >= 4096) map.clear();
-  return map.emplace(std::string(sql), std::move(out)).first->second;
-}
-
-std::string Translate(std::string_view sql, Dialect dialect) { return TranslateCached(sql, dialect); }
-std::string Translate(std::string_view sql, Session& session) { return TranslateCached(sql, session); }
 
 }  // namespace erp::data

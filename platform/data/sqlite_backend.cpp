@@ -21,6 +21,7 @@
 #include "sqlite_functions.h"
 #include "sqlite_params.h"
 #include "sqlite_types.h"
+#include "translate_cache.h"
 #include "translate_dates.h"
 
 namespace erp::data {
@@ -220,6 +221,13 @@ class SqliteSession : public Session {
   };
 
   Prepared& PrepareBound(const std::string& sql) {
+    // A text just translated by its shape comes with its lifted form; its
+    // values live only until the next translation, so SQLite copies them.
+    if (const LiftedStatement* lifted = LiftedFormOf(sql)) {
+      Prepared& p = Prepare(*lifted->sql);
+      Bind(p.stmt, *lifted->values, SQLITE_TRANSIENT);
+      return p;
+    }
     if (auto it = splits_.find(sql); it != splits_.end()) {
       Bind(it->second.prepared->stmt, it->second.values);
       return *it->second.prepared;
@@ -233,12 +241,13 @@ class SqliteSession : public Session {
     return p;
   }
 
-  static void Bind(sqlite3_stmt* st, const std::vector<BoundValue>& values) {
+  static void Bind(sqlite3_stmt* st, const std::vector<BoundValue>& values,
+                   sqlite3_destructor_type keep = SQLITE_STATIC) {
     int i = 1;
     for (const BoundValue& v : values) {
       switch (v.kind) {
         case BoundValue::Text:
-          sqlite3_bind_text(st, i, v.text.data(), static_cast<int>(v.text.size()), SQLITE_STATIC);
+          sqlite3_bind_text(st, i, v.text.data(), static_cast<int>(v.text.size()), keep);
           break;
         case BoundValue::Integer: sqlite3_bind_int64(st, i, v.integer); break;
         case BoundValue::Real: sqlite3_bind_double(st, i, v.real); break;

@@ -75,7 +75,8 @@ bool ReadPostgresNumber(std::string_view text, BoundValue& v) {
   return true;
 }
 
-bool Lift(std::string_view sql, Parameterized& out, bool pg) {
+bool Lift(std::string_view sql, Parameterized& out, bool pg, std::vector<LiteralSpan>* spans = nullptr,
+          char marker = '?') {
   if (sql.size() > kMaxParameterizedText) return false;
   std::vector<SqlToken> t = Tokenize(sql);
   size_t first = 0;
@@ -87,6 +88,7 @@ bool Lift(std::string_view sql, Parameterized& out, bool pg) {
   out.sql.clear();
   out.sql.reserve(sql.size());
   out.values.clear();
+  if (spans) spans->clear();
   // Per parenthesis depth: inside a select list; inside ORDER BY / GROUP BY;
   // (PostgreSQL) inside a type's modifiers, numeric(10,2).
   std::vector<char> select_list(1, 0), order_list(1, 0), type_mods(1, 0);
@@ -155,8 +157,9 @@ bool Lift(std::string_view sql, Parameterized& out, bool pg) {
       // that grows with their count: it runs as written.
       if (out.values.size() >= kMaxBoundValues) return false;
       out.values.push_back(std::move(v));
+      if (spans) spans->push_back({static_cast<size_t>(tok.text.data() - sql.data()), tok.text.size()});
       if (pg) out.sql += '$' + std::to_string(out.values.size());
-      else out.sql += '?';
+      else out.sql += marker;
     } else {
       out.sql += tok.text;
     }
@@ -172,6 +175,10 @@ bool Lift(std::string_view sql, Parameterized& out, bool pg) {
 }  // namespace
 
 bool Parameterize(std::string_view sql, Parameterized& out) { return Lift(sql, out, false); }
+
+bool Parameterize(std::string_view sql, Parameterized& out, std::vector<LiteralSpan>& spans, char marker) {
+  return Lift(sql, out, false, &spans, marker);
+}
 
 bool ParameterizePostgres(std::string_view sql, Parameterized& out) { return Lift(sql, out, true); }
 

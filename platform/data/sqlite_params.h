@@ -32,6 +32,15 @@ inline constexpr size_t kMaxBoundValues = 256;
 inline constexpr size_t kMaxParameterizedText = 1 << 16;
 bool Parameterize(std::string_view sql, Parameterized& out);
 
+// Where a lifted literal stands in the statement, quotes included.
+struct LiteralSpan {
+  size_t at, size;
+};
+// The same, with the place of each literal taken out (in the order of the
+// values), and `marker` in place of each; the translation cache keys
+// statements by their shape with a NUL there, which no statement holds.
+bool Parameterize(std::string_view sql, Parameterized& out, std::vector<LiteralSpan>& spans, char marker);
+
 // The same for a PostgreSQL session's prepared statements, with $1, $2, ...
 // as the markers; true for every query or data change that may be prepared,
 // with or without literals. A number keeps its text beside its value, to be
