@@ -78,7 +78,10 @@ bool ReadPostgresNumber(std::string_view text, BoundValue& v) {
 bool Lift(std::string_view sql, Parameterized& out, bool pg, std::vector<LiteralSpan>* spans = nullptr,
           char marker = '?') {
   if (sql.size() > kMaxParameterizedText) return false;
-  std::vector<SqlToken> t = Tokenize(sql);
+  // The lifts run once per statement a connection runs: the tokens' room
+  // is kept from one to the next.
+  thread_local std::vector<SqlToken> t;
+  Tokenize(sql, t);
   size_t first = 0;
   while (first < t.size() && t[first].kind == SqlToken::Blank) ++first;
   if (first == t.size()) return false;
@@ -90,8 +93,9 @@ bool Lift(std::string_view sql, Parameterized& out, bool pg, std::vector<Literal
   out.values.clear();
   if (spans) spans->clear();
   // Per parenthesis depth: inside a select list; inside ORDER BY / GROUP BY;
-  // (PostgreSQL) inside a type's modifiers, numeric(10,2).
-  std::vector<char> select_list(1, 0), order_list(1, 0), type_mods(1, 0);
+  // (PostgreSQL) inside a type's modifiers, numeric(10,2). Strings, as they
+  // hold a statement's few levels without taking memory of their own.
+  std::string select_list(1, 0), order_list(1, 0), type_mods(1, 0);
   size_t prev = std::string::npos, prev2 = std::string::npos, prev3 = std::string::npos;
   for (size_t i = 0; i < t.size(); ++i) {
     const SqlToken& tok = t[i];

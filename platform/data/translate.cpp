@@ -13,8 +13,14 @@
 namespace erp::data {
 namespace {
 
-bool WordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool WordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
+// The C locale's character classes (the program never sets another), as
+// tests the tokenizer makes without a library call per character.
+constexpr bool Space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool Digit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool Alpha(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool WordStart(unsigned char c) { return Alpha(c) || c == '_' || c >= 0x80; }
+bool WordChar(unsigned char c) { return Alpha(c) || Digit(c) || c == '_' || c == '$' || c >= 0x80; }
 
 bool Is(const SqlToken& t, std::string_view word) {
   return t.kind == SqlToken::Word && vb::IEquals(t.text, word);
@@ -145,6 +151,12 @@ std::string_view TrimBlanks(std::string_view s) {
 
 std::vector<SqlToken> Tokenize(std::string_view sql) {
   std::vector<SqlToken> toks;
+  Tokenize(sql, toks);
+  return toks;
+}
+
+void Tokenize(std::string_view sql, std::vector<SqlToken>& toks) {
+  toks.clear();
   toks.reserve(sql.size() / 3 + 4);
   const size_t n = sql.size();
   size_t i = 0;
@@ -152,8 +164,8 @@ std::vector<SqlToken> Tokenize(std::string_view sql) {
   while (i < n) {
     const size_t start = i;
     const unsigned char c = static_cast<unsigned char>(sql[i]);
-    if (std::isspace(c)) {
-      while (i < n && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+    if (Space(c)) {
+      while (i < n && Space(static_cast<unsigned char>(sql[i]))) ++i;
       push(SqlToken::Blank, start);
     } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
       // PostgreSQL also ends the comment at a carriage return, SQLite only
@@ -210,14 +222,14 @@ std::vector<SqlToken> Tokenize(std::string_view sql) {
       if (i - start == 1 && (c == 'E' || c == 'e') && i < n && sql[i] == '\'')
         SyntaxError("Text literals with backslash escapes (E'...') are not accepted in the statement");
       push(SqlToken::Word, start);
-    } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
-      while (i < n && (std::isdigit(static_cast<unsigned char>(sql[i])) || sql[i] == '.')) ++i;
+    } else if (Digit(c) || (c == '.' && i + 1 < n && Digit(static_cast<unsigned char>(sql[i + 1])))) {
+      while (i < n && (Digit(static_cast<unsigned char>(sql[i])) || sql[i] == '.')) ++i;
       if (i < n && (sql[i] == 'e' || sql[i] == 'E')) {
         size_t k = i + 1;
         if (k < n && (sql[k] == '+' || sql[k] == '-')) ++k;
-        if (k < n && std::isdigit(static_cast<unsigned char>(sql[k]))) {
+        if (k < n && Digit(static_cast<unsigned char>(sql[k]))) {
           i = k;
-          while (i < n && std::isdigit(static_cast<unsigned char>(sql[i]))) ++i;
+          while (i < n && Digit(static_cast<unsigned char>(sql[i]))) ++i;
         }
       }
       push(SqlToken::Number, start);
@@ -226,7 +238,6 @@ std::vector<SqlToken> Tokenize(std::string_view sql) {
       push(SqlToken::Punct, start);
     }
   }
-  return toks;
 }
 
 std::string CanonicalDateText(std::string_view content) {

@@ -36,6 +36,8 @@ struct SqlToken {
 };
 // Raises kDbSyntax for an unterminated literal or bracket.
 std::vector<SqlToken> Tokenize(std::string_view sql);
+// The same into `out`, whose room is kept from one statement to the next.
+void Tokenize(std::string_view sql, std::vector<SqlToken>& out);
 
 // The canonical date text of a literal's content, or empty when the content
 // is not a date in one of the fixed forms.
