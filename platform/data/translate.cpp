@@ -160,7 +160,7 @@ void Tokenize(std::string_view sql, std::vector<SqlToken>& toks) {
   toks.reserve(sql.size() / 3 + 4);
   const size_t n = sql.size();
   size_t i = 0;
-  auto push = [&](SqlToken::Kind k, size_t start) { toks.push_back({k, sql.substr(start, i - start)}); };
+  auto push = [&](SqlToken::Kind k, size_t start) { toks.push_back({k, std::string_view(sql.data() + start, i - start)}); };
   while (i < n) {
     const size_t start = i;
     const unsigned char c = static_cast<unsigned char>(sql[i]);
