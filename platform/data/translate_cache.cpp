@@ -45,10 +45,29 @@ struct Shape {
 };
 using ShapeMap = std::unordered_map<std::string, Shape, Hash, std::equal_to<>>;
 
+// The hashes of texts found by their shape lately, kSeenWays to a slot, the
+// later first: a text found again while its slot still holds it is kept
+// by its text as well. A prime count of slots spreads texts that differ
+// only in a few characters.
+constexpr size_t kSeenWays = 4;
+constexpr size_t kSeenSlots = 1021;
+
 struct Caches {
   TranslationMap texts;
   ShapeMap shapes;
+  std::vector<size_t> seen = std::vector<size_t>(kSeenWays * kSeenSlots);
 };
+
+// Whether the text came by lately; if not, it is marked as come by now.
+bool SeenLately(std::string_view sql, Caches& caches) {
+  const size_t h = std::hash<std::string_view>()(sql) | 1;  // 0 marks an empty place
+  size_t* slot = &caches.seen[kSeenWays * (h % kSeenSlots)];
+  for (size_t w = 0; w < kSeenWays; ++w)
+    if (slot[w] == h) return true;
+  for (size_t w = kSeenWays - 1; w > 0; --w) slot[w] = slot[w - 1];
+  slot[0] = h;
+  return false;
+}
 
 // The statement being translated, lifted: its shape (NUL in place of each
 // literal, then the literals' kinds), its literals' values and places.
@@ -145,23 +164,33 @@ const std::string& Cached(std::string_view sql, Dialect dialect, DateColumns* da
   last_text = nullptr;
   if (auto it = caches.texts.find(sql); it != caches.texts.end()) return it->second;
   const bool shaped = LiftStatement(sql, lifted);
+  const Shape* shape = nullptr;
+  std::string out;
   if (shaped) {
     if (auto it = caches.shapes.find(lifted.client.sql); it != caches.shapes.end()) {
-      Rebuild(it->second, sql, lifted, rebuilt);
-      Remember(rebuilt, it->second.lifted, lifted.client.values);
-      return rebuilt;
+      shape = &it->second;
+      // Most such texts come once (a key not read before); one that comes
+      // again soon (a batch's inserts in every round) is kept by its text,
+      // as a lookup costs less than the lifting.
+      if (!SeenLately(sql, caches)) {
+        Rebuild(*shape, sql, lifted, rebuilt);
+        Remember(rebuilt, shape->lifted, lifted.client.values);
+        return rebuilt;
+      }
+      Rebuild(*shape, sql, lifted, out);
     }
   }
-  bool consulted = false;
-  std::string out = TranslateFor(sql, dialect, dates, &consulted);
-  if (consulted || sql.size() > kLongText) {
-    uncached = std::move(out);
-    return uncached;
-  }
-  const Shape* shape = nullptr;
-  if (Shape s; shaped && ShapeFrom(sql, lifted, out, s)) {
-    if (caches.shapes.size() >= kCacheSize) caches.shapes.clear();
-    shape = &caches.shapes.emplace(lifted.client.sql, std::move(s)).first->second;
+  if (!shape) {
+    bool consulted = false;
+    out = TranslateFor(sql, dialect, dates, &consulted);
+    if (consulted || sql.size() > kLongText) {
+      uncached = std::move(out);
+      return uncached;
+    }
+    if (Shape s; shaped && ShapeFrom(sql, lifted, out, s)) {
+      if (caches.shapes.size() >= kCacheSize) caches.shapes.clear();
+      shape = &caches.shapes.emplace(lifted.client.sql, std::move(s)).first->second;
+    }
   }
   if (caches.texts.size() >= kCacheSize) caches.texts.clear();
   const std::string& text = caches.texts.emplace(std::string(sql), std::move(out)).first->second;
