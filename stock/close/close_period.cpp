@@ -1,6 +1,9 @@
 // The one read of a close period and its sums.
 #include "close_period.h"
 
+#include <string_view>
+#include <variant>
+
 #include "codes/stock_codes.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
