@@ -7,15 +7,21 @@
 // history that ratio against the one without; then the approval of a count
 // of every part of one department against the time of reading that
 // department's two grouped sums once.
-// The count has one part in ten differing from the book.
-//   close_bench [--pg-only | --sqlite-only] [--no-history] [parts ...]
+// The count has one part in ten differing from the book. With --profile,
+// the close run's time is also split per kind of statement (the time up
+// to each statement's end since the previous one's, so a statement's share
+// includes the client's work that prepared it).
+//   close_bench [--pg-only | --sqlite-only] [--no-history] [--profile] [parts ...]
 //   (default 5000 10000, each without history, and the last again with 12 months)
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,7 @@
 #include "erp/collection.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
+#include "erp/data/trace.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
 #include "schema.h"
@@ -134,13 +141,56 @@ double TRead(erp::data::Connection& cn, long& rows) {
   return Seconds(t0, Clock::now());
 }
 
+// The close run's statements, timed as they end.
+class Profile {
+ public:
+  Profile()
+      : cpu_(CpuSeconds()), start_(Clock::now()), last_(start_), observer_([this](const erp::data::TracedStatement& t) {
+          const auto now = Clock::now();
+          Entry& e = kinds_[Kind(t.sql)];
+          e.seconds += Seconds(last_, now);
+          ++e.count;
+          last_ = now;
+        }) {}
+  void Print() const {
+    std::vector<std::pair<std::string, Entry>> list(kinds_.begin(), kinds_.end());
+    std::sort(list.begin(), list.end(), [](auto& a, auto& b) { return a.second.seconds > b.second.seconds; });
+    for (auto& [kind, e] : list)
+      std::printf("             %8.1f ms %6d x  %s\n", e.seconds * 1e3, e.count, kind.c_str());
+    std::printf("             %8.1f ms  after the last statement\n", Seconds(last_, Clock::now()) * 1e3);
+    std::printf("             %8.1f ms  of the client's own CPU\n", (CpuSeconds() - cpu_) * 1e3);
+  }
+
+ private:
+  struct Entry {
+    double seconds = 0;
+    int count = 0;
+  };
+  // A statement's kind: its text up to its first value or condition.
+  static std::string Kind(const std::string& sql) {
+    size_t end = sql.size();
+    for (const char* stop : {" Values", " VALUES", " Where", " WHERE", " In ("})
+      end = std::min(end, sql.find(stop));
+    return sql.substr(0, std::min<size_t>(end, 110));
+  }
+  static double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  }
+  double cpu_;
+  Clock::time_point start_, last_;
+  std::map<std::string, Entry> kinds_;
+  erp::data::ScopedStatementObserver observer_;
+};
+
 double Best(int runs, const std::function<double()>& f) {
   double best = 1e300;
   for (int r = 0; r < runs; ++r) best = std::min(best, f());
   return best;
 }
 
-void Run(const Database& db, const std::vector<Shape>& shapes) {
+void Run(const Database& db, const std::vector<Shape>& shapes, bool profile) {
   auto cn = std::make_shared<erp::data::Connection>();
   cn->Open(db.connection_string);
   const auto dialect =
@@ -243,6 +293,8 @@ void Run(const Database& db, const std::vector<Shape>& shapes) {
     auto values = erp::Collection::New();
     values->Add(erp::Variant("2026/01/31"));
     // One run: the next shape's generation removes what it wrote.
+    std::unique_ptr<Profile> statements;
+    if (profile) statements = std::make_unique<Profile>();
     auto t0 = Clock::now();
     const double result =
         close->Call("Insert", {erp::Variant("2026/01/31"), erp::Variant(names), erp::Variant(values)}).ToDouble();
@@ -259,6 +311,8 @@ void Run(const Database& db, const std::vector<Shape>& shapes) {
     if (s.history == 0) flat_ratio = ratio;
     else if (flat_ratio > 0)
       std::printf("           with history: ratio %.2f of the ratio without (target <= 1.3)\n", ratio / flat_ratio);
+    if (statements) statements->Print();
+    statements.reset();
     std::printf("           count approval %6.1f ms  two sums %6.1f ms  ratio %5.2f (target <= 3)\n", approve * 1e3,
                 sums * 1e3, approve / sums);
     std::fflush(stdout);
@@ -271,12 +325,13 @@ void Run(const Database& db, const std::vector<Shape>& shapes) {
 int main(int argc, char** argv) {
   std::vector<Shape> shapes;
   std::vector<int> parts;
-  bool pg_only = false, sqlite_only = false, history = true;
+  bool pg_only = false, sqlite_only = false, history = true, profile = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--pg-only") pg_only = true;
     else if (a == "--sqlite-only") sqlite_only = true;
     else if (a == "--no-history") history = false;
+    else if (a == "--profile") profile = true;
     else parts.push_back(std::atoi(argv[i]));
   }
   if (parts.empty()) parts = {5000, 10000};
@@ -285,12 +340,12 @@ int main(int argc, char** argv) {
   try {
     if (!pg_only) {
       Database lite = erp::bench::SqliteBenchDatabase("close");
-      Run(lite, shapes);
+      Run(lite, shapes, profile);
       erp::bench::DropBenchDatabase(lite);
     }
     if (!sqlite_only && erp::test::PgServerConninfo()) {
       Database pg = erp::bench::PostgresBenchDatabase("close");
-      Run(pg, shapes);
+      Run(pg, shapes, profile);
       erp::bench::DropBenchDatabase(pg);
     }
   } catch (const std::exception& e) {

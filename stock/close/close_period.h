@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "close/key_numbers.h"
 #include "close/price_book.h"
 #include "close/stock_close.h"
 #include "contract/key.h"
@@ -23,8 +24,8 @@ struct ClosePeriod {
               const std::string& close);
 
   contract::KeyMap<CStockClose::DepartmentSums> departments;  // per sending or receiving department
-  std::vector<std::string> parts;  // every part once, spelled as its first line
-  PriceBook prices;
+  KeyNumbers parts;  // every part once, spelled as its first line
+  PriceBook prices;  // numbers its parts as `parts` does
 };
 
 }  // namespace erp::hodrin

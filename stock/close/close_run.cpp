@@ -274,7 +274,7 @@ Variant CStockClose::Insert(const Variant& date, const Variant& names, const Var
     // written, unless other department balances share their date (the
     // valued statement would count those too: then it reads them back).
     const ClosePeriod period(*this, op, prev_close_dt, close_literal);
-    const PartSpelling spelling(op, period.parts);
+    const PartSpelling spelling(op, period.parts.names());
     bool shared_date = false;
     {
       auto rs = Detached(op, "Select TOP 1 STKTRANHD.TRANNO From STKTRANHD Where STKTRANHD.TRANDT=" + next_dt +

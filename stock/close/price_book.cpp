@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <variant>
 
 #include "codes/detached.h"
 #include "erp/data/recordset.h"
@@ -28,29 +30,29 @@ double Number(const Variant& v) {
   if (v.IsNull()) Raise(kErrInvalidNull, "Invalid use of Null");
   return v.ToDouble();
 }
-// A Null reference joins no order; "\x01" keeps it apart from any text.
-std::string ReferenceKey(const Variant& r) { return r.IsNull() ? std::string("\x01") : r.ToString(); }
-
 }  // namespace
 
-void PriceBook::Add(const std::string& part, const Variant& reference, const Variant& trandt, const Variant& qty,
+void PriceBook::Add(uint32_t part, const Variant& reference, const Variant& trandt, const Variant& qty,
                     const Variant& uprice) {
-  auto [it, fresh] = sums_index_.emplace(std::make_pair(part, ReferenceKey(reference)), sums_.size());
-  if (fresh) sums_.push_back(Sums{part, reference});
-  Sums& s = sums_[it->second];
+  if (part >= parts_.size()) parts_.resize(part + 1);
+  Part& lines = parts_[part];
+  uint32_t ref = kNoReference;
+  if (!reference.IsNull()) {
+    if (const auto* text = std::get_if<std::string>(&reference.raw())) ref = references_.Number(*text).first;
+    else ref = references_.Number(reference.ToString()).first;
+  }
+  auto [it, fresh] = sums_index_.emplace((uint64_t{part} << 32) | ref, static_cast<uint32_t>(lines.sums.size()));
+  if (fresh) lines.sums.push_back(Sums{ref});
+  Sums& s = lines.sums[it->second];
   if (!qty.IsNull()) s.qty += qty.ToDouble(), s.has_qty = true;
   if (!qty.IsNull() && !uprice.IsNull()) s.amount += qty.ToDouble() * uprice.ToDouble(), s.has_amount = true;
-  priced_[part].push_back(Priced{trandt.IsNull() ? -1e300 : trandt.ToDate().serial, trandt, reference, uprice});
+  lines.priced.push_back(Priced{trandt.IsNull() ? -1e300 : trandt.ToDate().serial, trandt, ref, uprice});
 }
 
-void PriceBook::Resolve(contract::BusinessObject::Op& op) {
-  std::vector<std::string> references;
-  {
-    contract::KeySet seen;
-    for (const Sums& s : sums_)
-      if (!s.reference.IsNull() && seen.insert(s.reference.ToString()).second)
-        references.push_back(s.reference.ToString());
-  }
+void PriceBook::Resolve(contract::BusinessObject::Op& op, const KeyNumbers& parts) {
+  part_numbers_ = &parts;
+  // References in the order first read, each spelled as first read.
+  const std::vector<std::string>& references = references_.names();
   for (size_t from = 0; from < references.size(); from += kChunk) {
     const size_t to = std::min(references.size(), from + kChunk);
     std::string sql = "Select PONO,SHIPDT,CURRENCYNM From POHD Where PONO In (";
@@ -59,31 +61,44 @@ void PriceBook::Resolve(contract::BusinessObject::Op& op) {
     for (; !rs->EOF(); rs->MoveNext()) {
       const Variant pono = rs->Field("PONO").Value();
       if (!pono.IsNull())
-        orders_.emplace(pono.ToString(), Order{pono, rs->Field("SHIPDT").Value(), rs->Field("CURRENCYNM").Value()});
+        order_rows_.emplace(pono.ToString(),
+                            Order{pono, rs->Field("SHIPDT").Value(), rs->Field("CURRENCYNM").Value()});
     }
     rs->Close();
   }
-  // The references of one order (spelled in two cases) and the lines of no
-  // order each add up to one group.
-  for (const Sums& s : sums_) {
-    const Order& o = OrderOf(s.reference);
-    auto& list = groups_[s.part];
-    auto it = std::find_if(list.begin(), list.end(), [&](const Group& g) {
-      return Same(g.pono, o.pono) && Same(g.shipdt, o.shipdt) && Same(g.currency, o.currency);
-    });
-    if (it == list.end()) it = list.insert(list.end(), Group{o.pono, o.shipdt, o.currency});
-    if (s.has_qty) it->qty += s.qty, it->has_qty = true;
-    if (s.has_amount) it->amount += s.amount, it->has_amount = true;
+  orders_.reserve(references.size());
+  for (const std::string& r : references) {
+    auto it = order_rows_.find(r);
+    orders_.push_back(it == order_rows_.end() ? nullptr : &it->second);
   }
-  for (auto& [part, list] : priced_)
-    std::stable_sort(list.begin(), list.end(), [](const Priced& a, const Priced& b) { return a.when > b.when; });
+  for (Part& lines : parts_) {
+    // The references of one order (spelled in two cases) and the lines of
+    // no order each add up to one group.
+    for (const Sums& s : lines.sums) {
+      const Order& o = OrderOf(s.reference);
+      auto& list = lines.groups;
+      auto it = std::find_if(list.begin(), list.end(), [&](const Group& g) {
+        return Same(g.pono, o.pono) && Same(g.shipdt, o.shipdt) && Same(g.currency, o.currency);
+      });
+      if (it == list.end()) it = list.insert(list.end(), Group{o.pono, o.shipdt, o.currency});
+      if (s.has_qty) it->qty += s.qty, it->has_qty = true;
+      if (s.has_amount) it->amount += s.amount, it->has_amount = true;
+    }
+    std::stable_sort(lines.priced.begin(), lines.priced.end(),
+                     [](const Priced& a, const Priced& b) { return a.when > b.when; });
+  }
 }
 
-const PriceBook::Order& PriceBook::OrderOf(const Variant& reference) const {
+const PriceBook::Part* PriceBook::PartOf(const std::string& part) const {
+  if (!part_numbers_) return nullptr;
+  const std::optional<uint32_t> n = part_numbers_->Find(part);
+  return n && *n < parts_.size() ? &parts_[*n] : nullptr;
+}
+
+const PriceBook::Order& PriceBook::OrderOf(uint32_t reference) const {
   static const Order none{Variant::Null(), Variant::Null(), Variant::Null()};
-  if (reference.IsNull()) return none;
-  auto it = orders_.find(reference.ToString());
-  return it == orders_.end() ? none : it->second;
+  if (reference == kNoReference || reference >= orders_.size() || !orders_[reference]) return none;
+  return *orders_[reference];
 }
 
 double PriceBook::Rate(const Variant& date, const Variant& currency) const {
@@ -95,10 +110,10 @@ double PriceBook::Rate(const Variant& date, const Variant& currency) const {
 }
 
 double PriceBook::Average(const std::string& part) const {
-  auto it = groups_.find(part);
-  if (it == groups_.end()) return 0;
+  const Part* lines = PartOf(part);
+  if (!lines) return 0;
   double total_price = 0, total_qty = 0;
-  for (const Group& g : it->second) {
+  for (const Group& g : lines->groups) {
     if (!g.has_amount || !(g.amount > 0)) continue;
     double price = g.amount;
     if (HasCurrency(g.currency)) {
@@ -114,9 +129,9 @@ double PriceBook::Average(const std::string& part) const {
 }
 
 double PriceBook::Last(const std::string& part) const {
-  auto it = priced_.find(part);
-  if (it == priced_.end()) return 0;
-  for (const Priced& p : it->second) {
+  const Part* lines = PartOf(part);
+  if (!lines) return 0;
+  for (const Priced& p : lines->priced) {
     const Variant& currency = OrderOf(p.reference).currency;
     if (HasCurrency(currency)) {
       // A price in a currency without a rate is passed over.

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "close/key_numbers.h"
 #include "contract/business_object.h"
-#include "contract/key.h"
 
 namespace erp::hodrin {
 
@@ -22,12 +22,13 @@ class PriceBook {
 
   // A line that the valuation services read: a receipt or count posting of
   // the period with a price, or a line of the previous close's valued
-  // balance (any price). Lines come in the order the database returns them.
-  void Add(const std::string& part, const Variant& reference, const Variant& trandt, const Variant& qty,
-           const Variant& uprice);
+  // balance (any price), of the part numbered `part` by the caller. Lines
+  // come in the order the database returns them.
+  void Add(uint32_t part, const Variant& reference, const Variant& trandt, const Variant& qty, const Variant& uprice);
   // Finds the purchase orders that the lines refer to (each line's order
-  // joined as the services join it); call once, after the last Add.
-  void Resolve(contract::BusinessObject::Op& op);
+  // joined as the services join it); call once, after the last Add, with
+  // the numbers the parts were added under (kept for the prices).
+  void Resolve(contract::BusinessObject::Op& op, const KeyNumbers& parts);
 
   double Average(const std::string& part) const;
   double Last(const std::string& part) const;
@@ -36,26 +37,18 @@ class PriceBook {
   struct Order {
     Variant pono, shipdt, currency;  // all Null for a line of no order
   };
+  static constexpr uint32_t kNoReference = UINT32_MAX;  // a Null reference, apart from every text
   // Quantity and amount of one part's lines of one reference.
   struct Sums {
-    std::string part;
-    Variant reference;
+    uint32_t reference;
     double qty = 0, amount = 0;
     bool has_qty = false, has_amount = false;
   };
   struct Priced {
     double when;  // TRANDT as a serial, for the order
-    Variant date, reference, uprice;
-  };
-  struct PairHash {
-    size_t operator()(const std::pair<std::string, std::string>& k) const {
-      return contract::KeyHashOf(k.first) * 31 + contract::KeyHashOf(k.second);
-    }
-  };
-  struct PairEqual {
-    bool operator()(const std::pair<std::string, std::string>& a, const std::pair<std::string, std::string>& b) const {
-      return contract::KeyEquals(a.first, b.first) && contract::KeyEquals(a.second, b.second);
-    }
+    Variant date;
+    uint32_t reference;
+    Variant uprice;
   };
   // A purchase order's group of one part: the services group by order,
   // ship date, part and currency.
@@ -64,16 +57,25 @@ class PriceBook {
     double qty = 0, amount = 0;
     bool has_qty = false, has_amount = false;
   };
-  const Order& OrderOf(const Variant& reference) const;
+  // One part's lines: the sums per reference in the order first read, the
+  // priced lines (newest first after Resolve) and the groups.
+  struct Part {
+    std::vector<Sums> sums;
+    std::vector<Priced> priced;
+    std::vector<Group> groups;
+  };
+  const Part* PartOf(const std::string& part) const;
+  const Order& OrderOf(uint32_t reference) const;
   double Rate(const Variant& date, const Variant& currency) const;
 
   contract::BusinessObject& bo_;
-  // Per part and reference (a Null reference keyed apart from every text).
-  std::unordered_map<std::pair<std::string, std::string>, size_t, PairHash, PairEqual> sums_index_;
-  std::vector<Sums> sums_;
-  contract::KeyMap<std::vector<Priced>> priced_;  // per part, newest first after Resolve
-  contract::KeyMap<Order> orders_;                // per reference
-  contract::KeyMap<std::vector<Group>> groups_;   // per part, per purchase order
+  const KeyNumbers* part_numbers_ = nullptr;
+  std::vector<Part> parts_;  // by part number
+  KeyNumbers references_;
+  // The place in its part's sums of each part and reference.
+  std::unordered_map<uint64_t, uint32_t> sums_index_;
+  std::vector<const Order*> orders_;  // by reference number, after Resolve
+  contract::KeyMap<Order> order_rows_;  // per purchase order
   // A cache of the rate service's answers: an exact key at worst asks twice.
   mutable std::map<std::pair<double, std::string>, double> rates_;
 };

@@ -23,8 +23,9 @@ class PartSpelling {
     int32_t mtype = 0, price_type = 0;  // MTYPESN, PRICETYPESN (0 when Null)
   };
 
-  // Looks up the master row of every part in `parts`, a few hundred parts
-  // per query.
+  // Looks up the master row of every part in `parts`: a few hundred parts
+  // per query, or one read of the whole master when `parts` names a good
+  // share of it.
   PartSpelling(contract::BusinessObject::Op& op, const std::vector<std::string>& parts);
 
   // The master spelling of `part`, or `part` itself when PARTS has no row.
