@@ -1,5 +1,5 @@
 // Mission 3 over the real edges: the inputs of the explosion read once
-// (bills, stock-build order lines, saved lists, issues, subcontracting
+// (bills (bills.cpp), stock-build order lines, saved lists, issues, subcontracting
 // lines), each keyed by the PARTS row or order header the database joins it
 // to and compared as the database compares them (keys.h), and every
 // component X driven only by the assemblies Y whose bill spells X exactly
@@ -70,40 +70,30 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
   static const std::vector<BillLine> kNoBill;
   static const std::vector<BuildLine> kNoBuilds;
   {
-    auto rs = Query(
-        "SELECT P.PARTNO AS ASSMROW,ASSMBOM.PARTNO,ASSMBOM.ENGQTY,ASSMBOM.WSRATE,ASSMBOM.URATE"
-        " FROM (PARTS AS P INNER JOIN ASSMBOM ON ASSMBOM.ASSMNO=P.PARTNO) INNER JOIN PARTS ON "
-        "ASSMBOM.PARTNO=PARTS.PARTNO");
-    for (; !rs->EOF(); rs->MoveNext()) {
-      DoEvents();
-      in.bills[rs->Field(0).Value().ToString()].push_back(
-          {rs->Field(1).Value().ToString(), rs->Field(2).Value(), rs->Field(3).Value(), rs->Field(4).Value()});
-    }
-    rs->Close();
+    const Bills& bills = ReadBills();
+    for (const Bills::Line& l : bills.lines)
+      in.bills[bills.parts[l.assm]].push_back({l.spelling, l.engqty, l.wsrate, l.urate});
+    DoEvents();
   }
   {
-    auto rs = Query(
+    const data::BulkResult rs = Read(
         "SELECT PARTS.PARTNO AS ROWNO,COHD.CONO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY AS QTY,COHD.ISDEFBOM,COHD.MAKEDT"
         " FROM (CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO) INNER JOIN PARTS ON "
         "CODETAIL.PARTNO=PARTS.PARTNO WHERE COHD.STATUSSN=1 AND COHD.COPROP=1");
-    for (; !rs->EOF(); rs->MoveNext())
-      in.builds[rs->Field(0).Value().ToString()].push_back(
-          {rs->Field(1).Value().ToString(), rs->Field(2).Value(), rs->Field(3).Value(), rs->Field(4).Value()});
-    rs->Close();
+    for (size_t i = 0; i < rs.rows; ++i)
+      in.builds[rs[0].Text(i)].push_back({rs[1].Text(i), rs[2].Value(i), rs[3].Value(i), rs[4].Value(i)});
   }
   // Saved lists and issues sum by order header and part row, Nulls left out
   // as a SUM leaves them.
   auto sums = [&](const std::string& sql, DocPartMap<double>& into) {
-    auto rs = Query(sql);
-    for (; !rs->EOF(); rs->MoveNext()) {
-      const Variant& q = rs->Field(2).Value();
-      auto key = std::make_pair(rs->Field(0).Value().ToString(), rs->Field(1).Value().ToString());
-      auto [it, added] = into.emplace(key, 0.0);
-      if (!q.IsNull()) it->second += q.ToDouble();
+    const data::BulkResult rs = Read(sql);
+    const data::BulkColumn& q = rs[2];
+    for (size_t i = 0; i < rs.rows; ++i) {
+      auto [it, added] = into.emplace(std::make_pair(rs[0].Text(i), rs[1].Text(i)), 0.0);
+      if (!q.IsNull(i)) it->second += q.Number(i);
       else if (added) it->second = std::nan("");  // only Nulls so far: the SUM is Null
-      if (!q.IsNull() && std::isnan(it->second)) it->second = q.ToDouble();
+      if (!q.IsNull(i) && std::isnan(it->second)) it->second = q.Number(i);
     }
-    rs->Close();
   };
   sums("SELECT COHD.CONO,PARTS.PARTNO AS ROWNO,MMODTBOM.QTY FROM (MMODTBOM INNER JOIN COHD ON "
        "MMODTBOM.CONO=COHD.CONO) INNER JOIN PARTS ON MMODTBOM.PARTNO=PARTS.PARTNO",
@@ -116,12 +106,10 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
   // Subcontracting lines by ordered part row.
   KeyMap<std::vector<std::pair<Variant, Variant>>> subcon;
   {
-    auto rs = Query(
+    const data::BulkResult rs = Read(
         "SELECT PARTS.PARTNO AS ROWNO,SODT.MQTY,SOHD.STATUSDT FROM (SODT INNER JOIN SOHD ON SODT.SONO=SOHD.SONO) "
         "INNER JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO WHERE SOHD.STATUSSN=1");
-    for (; !rs->EOF(); rs->MoveNext())
-      subcon[rs->Field(0).Value().ToString()].push_back({rs->Field(1).Value(), rs->Field(2).Value()});
-    rs->Close();
+    for (size_t i = 0; i < rs.rows; ++i) subcon[rs[0].Text(i)].push_back({rs[1].Value(i), rs[2].Value(i)});
   }
 
   // The scan: a clone of the result set sorted by level, as each X scans it.

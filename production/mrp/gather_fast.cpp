@@ -47,22 +47,15 @@ struct CMRP::GatherInputs {
       lend_entered;
 };
 
-namespace {
-
-std::string Text(const Variant& v) { return v.ToString(); }
-
-}  // namespace
-
 void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std::string& today_lit) {
   Run& r = *run_;
-  auto read = [&](const std::string& sql, const std::function<void(data::Recordset&)>& row) {
-    auto rs = Query(sql);
-    for (; !rs->EOF(); rs->MoveNext()) row(*rs);
-    rs->Close();
+  auto read = [&](const std::string& sql, const std::function<void(const data::BulkResult&, size_t)>& row) {
+    const data::BulkResult rs = Read(sql);
+    for (size_t i = 0; i < rs.rows; ++i) row(rs, i);
   };
   auto sums = [&](const std::string& sql, DocPartMap<Variant>& into) {
-    read(sql, [&](data::Recordset& rs) {
-      into[{Text(rs.Field(0).Value()), Text(rs.Field(1).Value())}] = rs.Field(2).Value();
+    read(sql, [&](const data::BulkResult& rs, size_t row) {
+      into[{rs[0].Text(row), rs[1].Text(row)}] = rs[2].Value(row);
     });
   };
 
@@ -70,9 +63,9 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
        " FROM (CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO) INNER JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO"
        " WHERE (COHD.STATUSSN=1 OR COHD.STATUSSN=5) AND COHD.COPROP<>1 AND PARTS.POTYPESN<>1"
        " GROUP BY PARTS.PARTNO,COHD.CONO,COHD.SHIPDT ORDER BY PARTS.PARTNO,COHD.CONO ASC",
-       [&](data::Recordset& rs) {
-         in.customer[Text(rs.Field(0).Value())].push_back(
-             {Text(rs.Field(1).Value()), rs.Field(2).Value(), rs.Field(3).Value()});
+       [&](const data::BulkResult& rs, size_t row) {
+         in.customer[rs[0].Text(row)].push_back(
+             {rs[1].Text(row), rs[2].Value(row), rs[3].Value(row)});
        });
   sums("SELECT COHD.CONO,PARTS.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM ((STKTRANDT INNER JOIN STKTRANHD ON "
        "STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN COHD ON STKTRANDT.REFERENCE=COHD.CONO) INNER JOIN PARTS ON "
@@ -82,9 +75,9 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
   read("SELECT PARTS.PARTNO AS ROWNO,SOHD.SONO,SOHD.STATUSDT,SUM(SODTBOM.QTY) AS QTY FROM (SODTBOM INNER JOIN SOHD ON "
        "SODTBOM.SONO=SOHD.SONO) INNER JOIN PARTS ON SODTBOM.PARTNO=PARTS.PARTNO WHERE SOHD.STATUSSN=1"
        " GROUP BY PARTS.PARTNO,SOHD.SONO,SOHD.STATUSDT ORDER BY PARTS.PARTNO,SOHD.SONO",
-       [&](data::Recordset& rs) {
-         in.subcon[Text(rs.Field(0).Value())].push_back(
-             {Text(rs.Field(1).Value()), rs.Field(2).Value(), rs.Field(3).Value()});
+       [&](const data::BulkResult& rs, size_t row) {
+         in.subcon[rs[0].Text(row)].push_back(
+             {rs[1].Text(row), rs[2].Value(row), rs[3].Value(row)});
        });
   sums("SELECT SOHD.SONO,PARTS.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM ((STKTRANHD INNER JOIN STKTRANDT ON "
        "STKTRANHD.TRANNO=STKTRANDT.TRANNO) INNER JOIN SOHD ON STKTRANDT.REFERENCE=SOHD.SONO) INNER JOIN PARTS ON "
@@ -95,7 +88,7 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
        "STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO WHERE "
        "STKTRANHD.STATUSSN=1 AND  STKTRANHD.TRANDT>=" +
            window_lit + " AND STKTRANHD.TRANTYPE<>'STK027CLOSE' AND STKTRANHD.TRANTYPE<>'STK024MRPL' GROUP BY PARTS.PARTNO",
-       [&](data::Recordset& rs) { in.stock[Text(rs.Field(0).Value())] = rs.Field(1).Value(); });
+       [&](const data::BulkResult& rs, size_t row) { in.stock[rs[0].Text(row)] = rs[1].Value(row); });
 
   // Scheduled production: the groups of each bucket end, as the engine
   // groups and sums them, one sum per bucket end in a single query.
@@ -109,11 +102,11 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
              "MPSHD ON MPSDT.MONO=MPSHD.MONO) INNER JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO WHERE "
              "(MPSHD.STATUSSN=1 OR MPSHD.STATUSSN=5) AND MPSDT.MOPROPSN<>1  AND MPSDT.MOSHIPDT>=" +
              today_lit + " GROUP BY PARTS.PARTNO,CODETAIL.CONO ORDER BY PARTS.PARTNO,CODETAIL.CONO",
-         [&](data::Recordset& rs) {
-           const std::string part = Text(rs.Field(0).Value());
+         [&](const data::BulkResult& rs, size_t row) {
+           const std::string part = rs[0].Text(row);
            // A group with no line up to a bucket end is no group of that end.
            for (int i = 1; i <= r.cal.count; ++i)
-             if (!rs.Field(1 + i).Value().IsNull()) in.scheduled[i][part].push_back(rs.Field(1 + i).Value());
+             if (!rs[1 + i].IsNull(row)) in.scheduled[i][part].push_back(rs[1 + i].Value(row));
          });
   }
 
@@ -121,10 +114,10 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
   // the document header the reference joins and the part row.
   auto source = [&](SupplySource& s, const std::string& lines_sql, const std::string& settle_sql, bool reverse) {
     s.reverse = reverse;
-    read(lines_sql, [&](data::Recordset& rs) {
-      Variant q = rs.Field(2).Value();
+    read(lines_sql, [&](const data::BulkResult& rs, size_t row) {
+      Variant q = rs[2].Value(row);
       if (reverse && !q.IsNull()) q = vb::Neg(q);
-      s.lines[Text(rs.Field(0).Value())].push_back({Text(rs.Field(1).Value()), q, rs.Field(3).Value(), Variant()});
+      s.lines[rs[0].Text(row)].push_back({rs[1].Text(row), q, rs[3].Value(row), Variant()});
     });
     sums(settle_sql, s.settled);
     // Each line's settlement, found once.
