@@ -216,7 +216,10 @@ void Field::SetValue(const Variant& v) {
   CursorState& c = OpenCursor(cursor_);
   auto& row = c.Current();
   if (!c.editable) Raise(kAdoNotSupported);
-  row[index_] = Coerce(v, c.store->columns[index_].type);
+  const int32_t type = c.store->columns[index_].type;
+  // A number for a Double field, the planning run's every cell, goes in as it is.
+  if (type == adDouble && std::holds_alternative<double>(v.raw())) row[index_] = v;
+  else row[index_] = Coerce(v, type);
 }
 
 void Field::Describe(ClassBuilder<Field>& b) {

@@ -10,6 +10,7 @@
 // -0.0); a component that gets one is replayed with every pair, so the
 // result is that of the full scan.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -41,7 +42,7 @@ struct Assembly {  // a row Y of the scan
   Variant lead;
   double a[kMaxBuckets + 1] = {};
   double net[kMaxBuckets + 1] = {};
-  std::string start[kMaxBuckets + 1];
+  const std::string* start = nullptr;  // per bucket: the day its material is needed (kMaxBuckets + 1)
   bool start_fails = false;  // a Null lead time: the scan raises on reaching Y
   const std::vector<BillLine>* bill = nullptr;
   const std::vector<BuildLine>* builds = nullptr;
@@ -63,6 +64,9 @@ struct CMRP::ExplosionInputs {
   // compares a line's PARTNO with X.
   std::unordered_map<std::string, std::vector<int>> used_by;
   std::vector<Assembly> scan;                                      // the rows Y in scan order
+  // The start days of the buckets by lead time in whole days: a factory has
+  // few lead times, and each row of one shares its texts.
+  std::unordered_map<double, std::array<std::string, kMaxBuckets + 1>> starts;
 };
 
 void CMRP::LoadExplosion(ExplosionInputs& in) {
@@ -121,6 +125,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
   // does a sum that is not above 0.
   auto cum = [](double sum, bool any) { return any && sum > 0 ? sum : 0.0; };
   if (ys->RecordCount() > 0) ys->MoveFirst();
+  in.scan.reserve(std::max(ys->RecordCount(), 0));
   for (; !ys->EOF(); ys->MoveNext()) {
     Assembly a;
     a.part = y.partno->Value().ToString();
@@ -132,6 +137,13 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
     a.builds = o == in.builds.end() ? &kNoBuilds : &o->second;
     auto s = subcon.find(a.part);
     a.start_fails = a.lead.IsNull();
+    if (!a.start_fails) {
+      const double days = vb::RoundHalfEven(a.lead.ToDouble());
+      auto [st, added] = in.starts.try_emplace(days);
+      if (added)
+        for (int i = 1; i <= n; ++i) st->second[i] = vb::FormatDate(StartDate(r.cal.end[i], a.lead));
+      a.start = st->second.data();
+    }
     double sum_a = 0, sum_b = 0;
     for (int i = 1; i <= n; ++i) {
       double build = 0, sub = 0;
@@ -153,7 +165,6 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
       sum_b += bi;
       a.a[i] = ai;
       a.net[i] = y.bucket[kOnOrder][i]->Value().ToDouble() - ai - bi;
-      if (!a.start_fails) a.start[i] = vb::FormatDate(StartDate(r.cal.end[i], a.lead));
     }
     const int pos = static_cast<int>(in.scan.size());
     for (const BillLine& l : *a.bill) {

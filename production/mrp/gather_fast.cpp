@@ -41,8 +41,8 @@ struct CMRP::GatherInputs {
   KeyMap<std::vector<Demand>> customer, subcon;  // by PARTS row, in header order
   DocPartMap<Variant> shipped, issued;
   KeyMap<Variant> stock;
-  // Scheduled production per bucket: the groups' sums by PARTS row.
-  std::vector<KeyMap<std::vector<Variant>>> scheduled;
+  // Scheduled production: by PARTS row, per bucket the groups' sums.
+  KeyMap<std::vector<std::vector<Variant>>> scheduled;
   SupplySource stock_build, subcon_due, lend_due, purchase_due, returns, purchase_entered, subcon_entered,
       lend_entered;
 };
@@ -92,7 +92,6 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
 
   // Scheduled production: the groups of each bucket end, as the engine
   // groups and sums them, one sum per bucket end in a single query.
-  in.scheduled.resize(r.cal.count + 1);
   {
     std::string sums;
     for (int i = 1; i <= r.cal.count; ++i)
@@ -103,10 +102,11 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
              "(MPSHD.STATUSSN=1 OR MPSHD.STATUSSN=5) AND MPSDT.MOPROPSN<>1  AND MPSDT.MOSHIPDT>=" +
              today_lit + " GROUP BY PARTS.PARTNO,CODETAIL.CONO ORDER BY PARTS.PARTNO,CODETAIL.CONO",
          [&](const data::BulkResult& rs, size_t row) {
-           const std::string part = rs[0].Text(row);
+           auto& buckets = in.scheduled[rs[0].Text(row)];
+           buckets.resize(r.cal.count + 1);
            // A group with no line up to a bucket end is no group of that end.
            for (int i = 1; i <= r.cal.count; ++i)
-             if (!rs[1 + i].IsNull(row)) in.scheduled[i][part].push_back(rs[1 + i].Value(row));
+             if (!rs[1 + i].IsNull(row)) buckets[i].push_back(rs[1 + i].Value(row));
          });
   }
 
@@ -256,13 +256,14 @@ void CMRP::FastGather() {
     const auto entered = lines_of({&in.purchase_entered, &in.returns, &in.subcon_entered, &in.lend_entered}, part);
     const auto due = lines_of({&in.stock_build, &in.subcon_due, &in.lend_due}, part);
     const auto purchase = lines_of({&in.purchase_due, &in.returns}, part);
+    const auto sched = in.scheduled.find(part);
     double sum_order = 0, sum_po = 0, sum_rev = 0, sum_porev = 0;
     for (int i = 1; i <= r.cal.count; ++i) {
       if ((*req)[i].IsNull()) (*req)[i] = Variant(0.0);
       if (c.bucket[kOnMo][i]->Value().IsNull()) c.bucket[kOnMo][i]->SetValue(Variant(0.0));
       double scheduled = 0;
-      if (auto g = in.scheduled[i].find(part); g != in.scheduled[i].end())
-        for (const Variant& q : g->second)
+      if (sched != in.scheduled.end())
+        for (const Variant& q : sched->second[i])
           if (!q.IsNull() && q.ToDouble() > 0) scheduled += q.ToDouble();
       const Date end = r.cal.end[i];
       const double order = scheduled - sum_order;
