@@ -1,6 +1,6 @@
 // Mission 3 over the real edges: the inputs of the explosion read once
-// (bills (bills.cpp), stock-build order lines, saved lists, issues, subcontracting
-// lines), each keyed by the PARTS row or order header the database joins it
+// (the run's bills, stock-build order lines, saved lists, issues,
+// subcontracting lines), each keyed by the PARTS row or order header the database joins it
 // to and compared as the database compares them (keys.h), and every
 // component X driven only by the assemblies Y whose bill spells X exactly
 // (the usage look-up compares the bill's PARTNO as text, case included) or
