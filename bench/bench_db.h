@@ -12,6 +12,7 @@
 
 #include "db_fixture.h"
 #include "erp/data/pg_setup.h"
+#include "erp/registry.h"
 
 namespace erp::bench {
 
@@ -45,6 +46,16 @@ inline BenchDatabase PostgresBenchDatabase(const std::string& program) {
   std::string cs = "Provider=PostgreSQL;Host=" + s.host + ";Port=" + s.port + ";Database=" + name + ";User ID=" + s.user;
   if (!s.password.empty()) cs += ";Password=" + s.password;
   return {"PostgreSQL", cs, name, true};
+}
+
+// A business object made as a client makes one: by ProgID, in Unicode, for
+// the bench's user, on the bench's database.
+inline ObjectPtr BenchObject(const char* progid, const BenchDatabase& db) {
+  ObjectPtr o = CreateObject(progid);
+  o->Let("Language", Variant("Unicode"));
+  o->Let("UserID", Variant("bench"));
+  o->Let("ConnectionString", Variant(db.connection_string));
+  return o;
 }
 
 inline void DropBenchDatabase(const BenchDatabase& db) {

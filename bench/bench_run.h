@@ -1,5 +1,5 @@
 // What a benchmark program's main does on both backends: the best time of
-// a few runs, and the program's measurements on a throwaway SQLite
+// a few runs, reading a statement's rows once, and the program's measurements on a throwaway SQLite
 // database and, when ERP_TEST_PG names a server, on a PostgreSQL one,
 // reporting a failure as the program's exit status.
 #pragma once
@@ -9,8 +9,12 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "bench_db.h"
+#include "erp/data/connection.h"
+#include "erp/data/recordset.h"
 
 namespace erp::bench {
 
@@ -23,6 +27,16 @@ inline double Best(int runs, const std::function<void()>& f) {
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
   return best;
+}
+
+// Reads a statement's rows once, every field of every row: the floor that
+// an operation reading the same rows is measured against.
+inline void ReadAll(const std::shared_ptr<data::Connection>& cn, const std::string& sql) {
+  auto rs = std::make_shared<data::Recordset>();
+  rs->Open(sql, cn, data::adOpenStatic, data::adLockReadOnly);
+  for (; !rs->EOF(); rs->MoveNext())
+    for (int i = 0; i < rs->FieldCount(); ++i) (void)rs->Field(i).Value();
+  rs->Close();
 }
 
 // Runs `measure` on each backend's database named after `program`; the

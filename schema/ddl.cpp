@@ -27,9 +27,9 @@ std::string ColumnTypeSql(const Column& c, Dialect d) {
   } else {
     // citext gives case-insensitive comparison but no length: the declared
     // length of a text column stays available through Column::length. The
-    // C collation keeps its LIKE to ASCII folding and its order to the
-    // folded bytes, whatever the database's locale (its equality folds by
-    // the database's LC_CTYPE, which only CREATE DATABASE sets).
+    // C collation keeps its LIKE to ASCII folding whatever the database's
+    // locale; its equality, hashing and order fold by the database's
+    // LC_CTYPE, which only CREATE DATABASE sets (C gives ASCII folding).
     switch (c.type) {
       case ColType::Text:
       case ColType::Memo: return kPgTextType;
@@ -70,7 +70,7 @@ std::vector<std::string> CreateTableSql(const Table& t, Dialect d) {
   std::vector<std::string> out{sql};
   for (const auto& ix : t.indexes)
     out.push_back(std::string(ix.unique ? "CREATE UNIQUE INDEX" : "CREATE INDEX") + " IF NOT EXISTS " + ix.name +
-                  " ON " + t.name + " (" + Joined(ix.columns) + ")");
+                  " ON " + t.name + " (" + Joined(ix.columns) + ")" + (ix.where.empty() ? "" : " WHERE " + ix.where));
   if (d == Dialect::SQLite) {
     // SQLite keeps a text that does not read as a number in a number
     // column; PostgreSQL rejects the statement. The triggers reject it

@@ -4,7 +4,8 @@
 //   # comment                       (also after a statement)
 //   table NAME
 //     COLUMN  TYPE  [key]           indented; TYPE text(N) memo int smallint double money date bit
-//   index NAME on TABLE(COL, ...)
+//   index NAME on TABLE(COL, ...) [where CONDITION]
+//   dropped index NAME
 //   row TABLE  COL=literal ...
 //
 // The parser stops at the first fault and names its line, so a broken edit of
@@ -165,7 +166,13 @@ class Parser {
       return;
     }
     if (words[0] == "row") return RowLine(s);
-    Fail("unknown statement '" + std::string(words[0]) + "' (expected table, index, unique index or row)");
+    if (words[0] == "dropped" && words.size() > 1 && words[1] == "index") {
+      if (words.size() != 3 || !IsIdentifier(words[2])) return Fail("expected: dropped index NAME");
+      if (IndexNamed(words[2])) return Fail("index " + std::string(words[2]) + " is both made and dropped");
+      result_.schema.dropped_indexes.push_back(std::string(words[2]));
+      return;
+    }
+    Fail("unknown statement '" + std::string(words[0]) + "' (expected table, index, unique index, dropped index or row)");
   }
 
   // A table's block ends at the next unindented statement or at the end.
@@ -217,6 +224,13 @@ class Parser {
   }
 
   void IndexLine(std::string_view s, const std::vector<std::string_view>& words) {
+    // A partial index: the condition after " where " belongs to the SQL.
+    std::string where;
+    if (size_t w = s.find(" where "); w != std::string_view::npos) {
+      where = std::string(Trim(s.substr(w + 7)));
+      if (where.empty()) return Fail("expected: index NAME on TABLE(COLUMN, ...) where CONDITION");
+      s = Trim(s.substr(0, w));
+    }
     if (words.size() < 4 || words[2] != "on" || !IsIdentifier(words[1]))
       return Fail("expected: index NAME on TABLE(COLUMN, ...)");
     // Everything after "on": the table and its parenthesised column list, which
@@ -231,7 +245,7 @@ class Parser {
     if (!t) return Fail("index " + std::string(words[1]) + " on unknown table '" + std::string(tableName) + "'");
     if (IndexNamed(words[1]) || FindTable(words[1]))
       return Fail("index name " + std::string(words[1]) + " is already used");
-    Index index{std::string(words[1]), t->name, {}};
+    Index index{std::string(words[1]), t->name, {}, false, where};
     std::string_view list = target.substr(open + 1, close - open - 1);
     while (true) {
       size_t comma = list.find(',');

@@ -23,6 +23,7 @@ struct Index {
   std::string name, table;
   std::vector<std::string> columns;
   bool unique = false;  // no two rows with equal values, as the database compares them
+  std::string where;    // a partial index's condition (SQL both engines read), or empty
 };
 
 struct Table {
@@ -45,6 +46,8 @@ struct Row {
 struct Schema {
   std::vector<Table> tables;
   std::vector<Row> rows;
+  // Indexes that earlier versions made and `erp init` removes again.
+  std::vector<std::string> dropped_indexes;
 
   // The table of that name, compared case-insensitively; null if none.
   const Table* find(std::string_view name) const;
@@ -70,8 +73,9 @@ std::string_view Text();
 
 enum class Dialect { SQLite, PostgreSQL };
 
-// The type of the PostgreSQL text columns: case-insensitive text whose
-// LIKE and order follow the system's ASCII-only folding rule.
+// The type of the PostgreSQL text columns: case-insensitive text whose LIKE
+// follows the system's ASCII-only folding rule in any database, and whose
+// equality and order follow it in a database whose LC_CTYPE is C.
 inline constexpr const char* kPgTextType = "citext COLLATE \"C\"";
 
 std::string ColumnTypeSql(const Column&, Dialect);

@@ -6,7 +6,7 @@ namespace erp::kernwal {
 const contract::TableDef& CCurrency::Def() {
   static const contract::TableDef def = [] {
     auto d = contract::OneKeyTable("CCurrency", "CURRENCYS", "CURRENCYNM", "cCurrencyNM", "SYS0044");
-    d.use_tests = {{"Select * FROM CURATE Where CURRENCYNM='{0}'"}};
+    d.remove.use_tests = {{"Select * FROM CURATE Where CURRENCYNM='{0}'"}};
     return d;
   }();
   return def;

@@ -1,6 +1,7 @@
 // What the data benchmarks of both engines share: the MPSHD table of 1000
-// rows, the Read and the Write as the business code does them through the
-// data layer, and the keys they are run with.
+// rows and the MPSBIG table of 10,000, the Read, the Write, the scan and the
+// inserts as the business code does them through the data layer, the keys
+// they are run with, and the paired timing of a raw side and the layer.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,21 +17,41 @@
 namespace erp::bench {
 
 constexpr int kRows = 1000;
+constexpr int kBigRows = 10000;       // MPSBIG
+constexpr int kInsertsPerTrans = 1000;  // into MPSINS, emptied between rounds
 
-// The row MO<i>: keys MO00000..MO00999.
-inline std::string InsertSql(int i) {
+// The row MO<i>: keys MO00000..MO00999 (..MO09999 in MPSBIG).
+inline std::string InsertSql(int i, const char* table = "MPSHD") {
   char buf[256];
   std::snprintf(buf, sizeof buf,
-                "INSERT INTO MPSHD VALUES ('MO%05d','2024/01/%02d','D%02d',%d,%d.5,'schedule %d','ADMIN',"
+                "INSERT INTO %s VALUES ('MO%05d','2024/01/%02d','D%02d',%d,%d.5,'schedule %d','ADMIN',"
                 "'2024/01/05 10:30:00')",
-                i, i % 28 + 1, i % 7, i % 3, i, i);
+                table, i, i % 28 + 1, i % 7, i % 3, i, i);
   return buf;
 }
 
-// Fills MPSHD, already created, in one transaction.
-inline void FillTable(data::Connection& cn) {
+// The values of row i as the raw sides bind them: text of the key, the
+// date, the department, the notes and the user; the status; the quantity.
+struct RowValues {
+  std::string key, date, dept, notes, user = "ADMIN", added = "2024-01-05 10:30:00";
+  int status;
+  double qty;
+  explicit RowValues(int i) : status(i % 3), qty(i + 0.5) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "MO%05d", i);
+    key = buf;
+    std::snprintf(buf, sizeof buf, "2024-01-%02d 00:00:00", i % 28 + 1);
+    date = buf;
+    std::snprintf(buf, sizeof buf, "D%02d", i % 7);
+    dept = buf;
+    notes = "schedule " + std::to_string(i);
+  }
+};
+
+// Fills a table, already created, in one transaction.
+inline void FillTable(data::Connection& cn, const char* table = "MPSHD", int rows = kRows) {
   cn.BeginTrans();
-  for (int i = 0; i < kRows; ++i) cn.Execute(InsertSql(i));
+  for (int i = 0; i < rows; ++i) cn.Execute(InsertSql(i, table));
   cn.CommitTrans();
 }
 
@@ -40,7 +61,9 @@ inline std::string Key(int i) {
   return buf;
 }
 
-inline std::string ReadSql(int i) { return "Select MPSHD.* From MPSHD Where MPSHD.MONO='" + Key(i) + "' "; }
+inline std::string ReadSql(int i, const std::string& table = "MPSHD") {
+  return "Select " + table + ".* From " + table + " Where " + table + ".MONO='" + Key(i) + "' ";
+}
 
 inline std::string WriteSql(int i) { return "Update MPSHD Set QTY=QTY+1 Where MONO='" + Key(i) + "'"; }
 
@@ -63,6 +86,15 @@ struct Sink {
   double number = 0;
 };
 
+// Every field of the recordset's current row, as a reader takes it.
+inline void ReadFields(data::Recordset& rs, Sink& sink) {
+  for (int c = 0; c < rs.FieldCount(); ++c) {
+    const Variant& v = rs.Field(c).Value();
+    if (v.IsString()) sink.texts.push_back(std::get<std::string>(v.raw()));
+    else if (!v.IsNull()) sink.number += v.IsDate() ? v.ToDate().serial : v.ToDouble();
+  }
+}
+
 // A business object's Read: open a connection, open a static read-only
 // recordset on the row, read every field, close both.
 inline void LayerRead(const std::string& cs, const std::string& sql, Sink& sink) {
@@ -72,14 +104,31 @@ inline void LayerRead(const std::string& cs, const std::string& sql, Sink& sink)
   rs->SetCursorLocation(data::adUseServer);
   rs->Open(sql, cn, data::adOpenStatic, data::adLockReadOnly);
   sink.texts.clear();
-  if (!rs->EOF()) {
-    for (int c = 0; c < rs->FieldCount(); ++c) {
-      const Variant& v = rs->Field(c).Value();
-      if (v.IsString()) sink.texts.push_back(std::get<std::string>(v.raw()));
-      else if (!v.IsNull()) sink.number += v.IsDate() ? v.ToDate().serial : v.ToDouble();
-    }
-  }
+  if (!rs->EOF()) ReadFields(*rs, sink);
   rs->Close();
+  cn->Close();
+}
+
+// A scan as a report reads its input: a forward-only read-only recordset on
+// the whole table, every field of every row read.
+inline void LayerScan(const std::string& cs, const std::string& sql, Sink& sink) {
+  auto cn = std::make_shared<data::Connection>();
+  cn->Open(cs, "", "", -1);
+  auto rs = std::make_shared<data::Recordset>();
+  rs->Open(sql, cn, data::adOpenForwardOnly, data::adLockReadOnly);
+  sink.texts.clear();
+  for (; !rs->EOF(); rs->MoveNext()) ReadFields(*rs, sink);
+  rs->Close();
+  cn->Close();
+}
+
+// A batch as a business object writes it: the inserts in one transaction.
+inline void LayerInserts(const std::string& cs, const char* table) {
+  auto cn = std::make_shared<data::Connection>();
+  cn->Open(cs, "", "", -1);
+  cn->BeginTrans();
+  for (int i = 0; i < kInsertsPerTrans; ++i) cn->Execute(InsertSql(i, table));
+  cn->CommitTrans();
   cn->Close();
 }
 
@@ -151,6 +200,63 @@ void ReadRatio(benchmark::State& state, RawRead& raw, const std::string& cs, con
   state.counters["raw_ns"] = raw_ns / static_cast<double>(reads);
   state.counters["layer_ns"] = layer_ns / static_cast<double>(reads);
   state.counters["ratio"] = layer_ns / raw_ns;
+}
+
+// A raw side and the layer's side in alternating blocks of one run (see
+// ReadRatio), `block` calls of each with the call's number; `between` runs
+// untimed after each side (emptying a table the sides filled).
+template <class Raw, class Layer, class Between>
+void PairedRatio(benchmark::State& state, int block, Raw raw, Layer layer, Between between) {
+  using Clock = std::chrono::steady_clock;
+  double raw_ns = 0, layer_ns = 0;
+  int64_t calls = 0, i = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (int b = 0; b < block; ++b) raw(i + b);
+    auto t1 = Clock::now();
+    between();
+    auto t2 = Clock::now();
+    for (int b = 0; b < block; ++b) layer(i + b);
+    auto t3 = Clock::now();
+    between();
+    i += block;
+    calls += block;
+    raw_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    layer_ns += std::chrono::duration<double, std::nano>(t3 - t2).count();
+  }
+  state.counters["raw_ns"] = raw_ns / static_cast<double>(calls);
+  state.counters["layer_ns"] = layer_ns / static_cast<double>(calls);
+  state.counters["ratio"] = layer_ns / raw_ns;
+}
+
+// The three cases on MPSBIG and MPSINS for a raw side with ReadBig(key,
+// sink), Scan(sink), Inserts() and Empty(): a keyed Read spread over the
+// 10,000 rows, the scan of them, the 1,000 inserts in one transaction.
+inline int BigKey(int64_t n) { return static_cast<int>((n * 7919) % kBigRows); }
+
+template <class Raw>
+void BigReadRatio(benchmark::State& state, Raw& raw, const std::string& cs) {
+  Sink sink;
+  PairedRatio(
+      state, 200, [&](int64_t n) { raw.ReadBig(Key(BigKey(n)), sink); },
+      [&](int64_t n) { LayerRead(cs, ReadSql(BigKey(n), "MPSBIG"), sink); }, [] {});
+  benchmark::DoNotOptimize(sink);
+}
+
+template <class Raw>
+void ScanRatio(benchmark::State& state, Raw& raw, const std::string& cs) {
+  Sink sink;
+  PairedRatio(
+      state, 2, [&](int64_t) { raw.Scan(sink); }, [&](int64_t) { LayerScan(cs, "Select * From MPSBIG", sink); },
+      [] {});
+  benchmark::DoNotOptimize(sink);
+}
+
+template <class Raw>
+void InsertsRatio(benchmark::State& state, Raw& raw, const std::string& cs) {
+  PairedRatio(
+      state, 1, [&](int64_t) { raw.Inserts(); }, [&](int64_t) { LayerInserts(cs, "MPSINS"); },
+      [&] { raw.Empty(); });
 }
 
 }  // namespace erp::bench

@@ -3,7 +3,9 @@
 // field of the row, close both) against the same query through the SQLite C
 // API on a statement prepared once, and a Write (one update in a
 // transaction) both ways. The ratio of the two sides is the data layer's
-// overhead per operation. The PostgreSQL cases (pg_bench.cpp) run beside
+// overhead per operation. Beside them, on the same terms: a keyed Read on a
+// table of 10,000 rows, a scan of those rows with every field read, and
+// 1,000 inserts in one transaction. The PostgreSQL cases (pg_bench.cpp) run beside
 // these when ERP_TEST_PG names a server (scripts/with-postgres.sh).
 #include <sqlite3.h>
 #include <unistd.h>
@@ -28,6 +30,12 @@ const std::string& DbPath() {
         "DEPTNO VARCHAR(10) COLLATE NOCASE, STATUSSN SMALLINT, QTY DOUBLE, NOTES VARCHAR(200) COLLATE NOCASE, "
         "ADDBY VARCHAR(20) COLLATE NOCASE, ADDDT DATETIME)");
     FillTable(*cn);
+    for (const char* table : {"MPSBIG", "MPSINS"})
+      cn->Execute(std::string("CREATE TABLE ") + table +
+                  " (MONO VARCHAR(20) COLLATE NOCASE NOT NULL PRIMARY KEY, MPSDT DATETIME, "
+                  "DEPTNO VARCHAR(10) COLLATE NOCASE, STATUSSN SMALLINT, QTY DOUBLE, NOTES VARCHAR(200) COLLATE "
+                  "NOCASE, ADDBY VARCHAR(20) COLLATE NOCASE, ADDDT DATETIME)");
+    FillTable(*cn, "MPSBIG", kBigRows);
     cn->Close();
     return p.string();
   }();
@@ -45,26 +53,37 @@ class RawSqlite {
     sqlite3_busy_timeout(db_, 30000);
     sqlite3_prepare_v2(db_, "Select MPSHD.* From MPSHD Where MPSHD.MONO=?", -1, &read_, nullptr);
     sqlite3_prepare_v2(db_, "Update MPSHD Set QTY=QTY+1 Where MONO=?", -1, &write_, nullptr);
+    sqlite3_prepare_v2(db_, "Select MPSBIG.* From MPSBIG Where MPSBIG.MONO=?", -1, &read_big_, nullptr);
+    sqlite3_prepare_v2(db_, "Select * From MPSBIG", -1, &scan_, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT INTO MPSINS VALUES (?,?,?,?,?,?,?,?)", -1, &insert_, nullptr);
   }
   ~RawSqlite() {
-    sqlite3_finalize(read_);
-    sqlite3_finalize(write_);
+    for (sqlite3_stmt* st : {read_, write_, read_big_, scan_, insert_}) sqlite3_finalize(st);
     sqlite3_close(db_);
   }
-  void operator()(const std::string& key, Sink& sink) {
-    sqlite3_bind_text(read_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
+  void operator()(const std::string& key, Sink& sink) { Read(read_, key, sink); }
+  void ReadBig(const std::string& key, Sink& sink) { Read(read_big_, key, sink); }
+  void Scan(Sink& sink) {
     sink.texts.clear();
-    while (sqlite3_step(read_) == SQLITE_ROW) {
-      const int n = sqlite3_column_count(read_);
-      for (int c = 0; c < n; ++c) {
-        if (sqlite3_column_type(read_, c) == SQLITE_TEXT)
-          sink.texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(read_, c)));
-        else
-          sink.number += sqlite3_column_double(read_, c);
-      }
-    }
-    sqlite3_reset(read_);
+    Rows(scan_, sink);
   }
+  void Inserts() {
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kInsertsPerTrans; ++i) {
+      const RowValues v(i);
+      int p = 1;
+      for (const std::string* t : {&v.key, &v.date, &v.dept})
+        sqlite3_bind_text(insert_, p++, t->c_str(), static_cast<int>(t->size()), SQLITE_STATIC);
+      sqlite3_bind_int(insert_, p++, v.status);
+      sqlite3_bind_double(insert_, p++, v.qty);
+      for (const std::string* t : {&v.notes, &v.user, &v.added})
+        sqlite3_bind_text(insert_, p++, t->c_str(), static_cast<int>(t->size()), SQLITE_STATIC);
+      sqlite3_step(insert_);
+      sqlite3_reset(insert_);
+    }
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  void Empty() { sqlite3_exec(db_, "DELETE FROM MPSINS", nullptr, nullptr, nullptr); }
   void Write(const std::string& key) {
     sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_bind_text(write_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -74,9 +93,30 @@ class RawSqlite {
   }
 
  private:
+  void Read(sqlite3_stmt* st, const std::string& key, Sink& sink) {
+    sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sink.texts.clear();
+    Rows(st, sink);
+  }
+  static void Rows(sqlite3_stmt* st, Sink& sink) {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const int n = sqlite3_column_count(st);
+      for (int c = 0; c < n; ++c) {
+        if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+          sink.texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+        else
+          sink.number += sqlite3_column_double(st, c);
+      }
+    }
+    sqlite3_reset(st);
+  }
+
   sqlite3* db_ = nullptr;
   sqlite3_stmt* read_ = nullptr;
   sqlite3_stmt* write_ = nullptr;
+  sqlite3_stmt* read_big_ = nullptr;
+  sqlite3_stmt* scan_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
 };
 
 void BM_SqliteRawCApi(benchmark::State& state, bool vary) {
@@ -105,6 +145,21 @@ void BM_SqliteDataLayerWrite(benchmark::State& state) {
   for (auto _ : state) LayerWrite(cs, k.writes[i++ % kRows]);
 }
 
+void BM_SqliteBigReadRatio(benchmark::State& state) {
+  RawSqlite raw;
+  BigReadRatio(state, raw, Cs());
+}
+
+void BM_SqliteScanRatio(benchmark::State& state) {
+  RawSqlite raw;
+  ScanRatio(state, raw, Cs());
+}
+
+void BM_SqliteInsertsRatio(benchmark::State& state) {
+  RawSqlite raw;
+  InsertsRatio(state, raw, Cs());
+}
+
 BENCHMARK_CAPTURE(BM_SqliteRawCApi, same_key, false);
 BENCHMARK_CAPTURE(BM_SqliteDataLayer, same_key, false);
 BENCHMARK_CAPTURE(BM_SqliteRawCApi, varying_key, true);
@@ -113,6 +168,9 @@ BENCHMARK_CAPTURE(BM_SqliteReadRatio, same_key, false);
 BENCHMARK_CAPTURE(BM_SqliteReadRatio, varying_key, true);
 BENCHMARK(BM_SqliteRawWrite);
 BENCHMARK(BM_SqliteDataLayerWrite);
+BENCHMARK(BM_SqliteBigReadRatio);
+BENCHMARK(BM_SqliteScanRatio);
+BENCHMARK(BM_SqliteInsertsRatio);
 
 }  // namespace
 

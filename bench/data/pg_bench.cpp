@@ -2,7 +2,9 @@
 // through the data layer (open, static read-only recordset on one row by
 // key, read every field, close) against the same query through libpq on
 // one kept connection with the statement prepared once, and a Write (one
-// update in a transaction) both ways. They run on a database of their own,
+// update in a transaction) both ways; and, on the same terms, a keyed Read on
+// a table of 10,000 rows, a scan of those rows with every field read, and
+// 1,000 inserts in one transaction. They run on a database of their own,
 // made on the server that ERP_TEST_PG names and dropped at the end.
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -95,7 +97,13 @@ void MakeDatabase(PgBench& b) {
       "CREATE TABLE MPSHD (MONO citext NOT NULL PRIMARY KEY, MPSDT timestamp, DEPTNO citext, STATUSSN smallint, "
       "QTY double precision, NOTES citext, ADDBY citext, ADDDT timestamp)");
   FillTable(*cn);
+  for (const char* table : {"MPSBIG", "MPSINS"})
+    cn->Execute(std::string("CREATE TABLE ") + table +
+                " (MONO citext NOT NULL PRIMARY KEY, MPSDT timestamp, DEPTNO citext, STATUSSN smallint, "
+                "QTY double precision, NOTES citext, ADDBY citext, ADDDT timestamp)");
+  FillTable(*cn, "MPSBIG", kBigRows);
   cn->Execute("ANALYZE MPSHD");
+  cn->Execute("ANALYZE MPSBIG");
   cn->Close();
 }
 
@@ -106,33 +114,54 @@ class RawPg {
   RawPg() : conn_(Connect(Bench().params)) {
     Prepare("read", "Select MPSHD.* From MPSHD Where MPSHD.MONO=$1");
     Prepare("write", "Update MPSHD Set QTY=QTY+1 Where MONO=$1");
+    Prepare("read_big", "Select MPSBIG.* From MPSBIG Where MPSBIG.MONO=$1");
+    Prepare("scan", "Select * From MPSBIG", 0);
+    Prepare("insert", "INSERT INTO MPSINS VALUES ($1,$2,$3,$4,$5,$6,$7,$8)", 8);
   }
   ~RawPg() { PQfinish(conn_); }
-  void operator()(const std::string& key, Sink& sink) {
-    PGresult* r = Run("read", key);
+  void operator()(const std::string& key, Sink& sink) { Read("read", key, sink); }
+  void ReadBig(const std::string& key, Sink& sink) { Read("read_big", key, sink); }
+  void Scan(Sink& sink) {
     sink.texts.clear();
+    Rows(Run("scan", {}), sink);
+  }
+  void Inserts() {
+    Exec(conn_, "BEGIN");
+    for (int i = 0; i < kInsertsPerTrans; ++i) {
+      const RowValues v(i);
+      const std::string status = std::to_string(v.status), qty = std::to_string(v.qty);
+      PQclear(Run("insert", {v.key.c_str(), v.date.c_str(), v.dept.c_str(), status.c_str(), qty.c_str(),
+                             v.notes.c_str(), v.user.c_str(), v.added.c_str()}));
+    }
+    Exec(conn_, "COMMIT");
+  }
+  void Empty() { Exec(conn_, "DELETE FROM MPSINS"); }
+  void Write(const std::string& key) {
+    Exec(conn_, "BEGIN");
+    PQclear(Run("write", {key.c_str()}));
+    Exec(conn_, "COMMIT");
+  }
+
+ private:
+  void Read(const char* name, const std::string& key, Sink& sink) {
+    sink.texts.clear();
+    Rows(Run(name, {key.c_str()}), sink);
+  }
+  static void Rows(PGresult* r, Sink& sink) {
     for (int row = 0; row < PQntuples(r); ++row)
       for (int f = 0; f < PQnfields(r); ++f)
         if (!PQgetisnull(r, row, f)) sink.texts.emplace_back(PQgetvalue(r, row, f), PQgetlength(r, row, f));
     PQclear(r);
   }
-  void Write(const std::string& key) {
-    Exec(conn_, "BEGIN");
-    PQclear(Run("write", key));
-    Exec(conn_, "COMMIT");
-  }
-
- private:
-  void Prepare(const char* name, const char* sql) {
-    PGresult* r = PQprepare(conn_, name, sql, 1, nullptr);
+  void Prepare(const char* name, const char* sql, int params = 1) {
+    PGresult* r = PQprepare(conn_, name, sql, params, nullptr);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     std::string e = PQresultErrorMessage(r);
     PQclear(r);
     if (!ok) throw std::runtime_error("bench server: " + e);
   }
-  PGresult* Run(const char* name, const std::string& key) {
-    const char* values[] = {key.c_str()};
-    PGresult* r = PQexecPrepared(conn_, name, 1, values, nullptr, nullptr, 0);
+  PGresult* Run(const char* name, const std::vector<const char*>& values) {
+    PGresult* r = PQexecPrepared(conn_, name, static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK) {
       std::string e = PQresultErrorMessage(r);
       PQclear(r);
@@ -170,6 +199,21 @@ void BM_PgDataLayerWrite(benchmark::State& state) {
   for (auto _ : state) LayerWrite(cs, k.writes[i++ % kRows]);
 }
 
+void BM_PgBigReadRatio(benchmark::State& state) {
+  RawPg raw;
+  BigReadRatio(state, raw, Bench().cs);
+}
+
+void BM_PgScanRatio(benchmark::State& state) {
+  RawPg raw;
+  ScanRatio(state, raw, Bench().cs);
+}
+
+void BM_PgInsertsRatio(benchmark::State& state) {
+  RawPg raw;
+  InsertsRatio(state, raw, Bench().cs);
+}
+
 }  // namespace
 
 bool RegisterPostgresBenchmarks() {
@@ -188,6 +232,9 @@ bool RegisterPostgresBenchmarks() {
                                  BM_PgReadRatio, vary);
   benchmark::RegisterBenchmark("BM_PgRawWrite", BM_PgRawWrite);
   benchmark::RegisterBenchmark("BM_PgDataLayerWrite", BM_PgDataLayerWrite);
+  benchmark::RegisterBenchmark("BM_PgBigReadRatio", BM_PgBigReadRatio);
+  benchmark::RegisterBenchmark("BM_PgScanRatio", BM_PgScanRatio);
+  benchmark::RegisterBenchmark("BM_PgInsertsRatio", BM_PgInsertsRatio);
   return true;
 }
 

@@ -51,14 +51,6 @@ void Prepare(const Database& db) {
   cn->Close();
 }
 
-ObjectPtr Make(const Database& db, const char* progid = "Velmora.CCODT") {
-  ObjectPtr o = CreateObject(progid);
-  o->Let("Language", Variant("Unicode"));
-  o->Let("UserID", Variant("bench"));
-  o->Let("ConnectionString", Variant(db.connection_string));
-  return o;
-}
-
 bool InsertAt1(const ObjectPtr& o) {
   auto names = Collection::New();
   auto values = Collection::New();
@@ -102,7 +94,7 @@ void BM_KeyedUpdates(benchmark::State& state, const Database* db) {
 }
 
 void BM_InsertAtSn1(benchmark::State& state, const Database* db) {
-  ObjectPtr o = Make(*db);
+  ObjectPtr o = bench::BenchObject("Velmora.CCODT", *db);
   for (auto _ : state) {
     if (!InsertAt1(o)) {
       state.SkipWithError(("insert failed: " + o->Get("ErrDescription").ToString()).c_str());
@@ -121,7 +113,7 @@ void BM_InsertAtSn1(benchmark::State& state, const Database* db) {
 }
 
 void BM_DeleteSn1(benchmark::State& state, const Database* db) {
-  ObjectPtr o = Make(*db);
+  ObjectPtr o = bench::BenchObject("Velmora.CCODT", *db);
   for (auto _ : state) {
     state.PauseTiming();
     const bool made = InsertAt1(o);
@@ -175,7 +167,7 @@ void BM_Inserts(benchmark::State& state, const Database* db) {
 }
 
 void BM_CopyOrder(benchmark::State& state, const Database* db) {
-  ObjectPtr o = Make(*db, "Velmora.CCOHD");
+  ObjectPtr o = bench::BenchObject("Velmora.CCOHD", *db);
   for (auto _ : state) {
     auto names = Collection::New();
     auto values = Collection::New();
@@ -195,7 +187,7 @@ void BM_CopyOrder(benchmark::State& state, const Database* db) {
 }
 
 void BM_Import(benchmark::State& state, const Database* db) {
-  ObjectPtr o = Make(*db, "Velmora.CCOHD");
+  ObjectPtr o = bench::BenchObject("Velmora.CCOHD", *db);
   for (auto _ : state) {
     Args a{Variant("MO"), Variant("PARTS1000")};
     if (!o->Call("ImportFromCO", a).ToBool()) {
@@ -212,7 +204,7 @@ void BM_Import(benchmark::State& state, const Database* db) {
 
 void BM_InsertByRQMRP(benchmark::State& state, const Database* db) {
   const int rows = static_cast<int>(state.range(0));
-  ObjectPtr o = Make(*db, "Velmora.CCODTBOM");
+  ObjectPtr o = bench::BenchObject("Velmora.CCODTBOM", *db);
   for (auto _ : state) {
     state.PauseTiming();
     auto rs = std::make_shared<data::Recordset>();

@@ -89,16 +89,8 @@ void Prepare(const Database& db) {
   cn->Close();
 }
 
-ObjectPtr Make(const char* progid, const Database& db) {
-  ObjectPtr o = CreateObject(progid);
-  o->Let("Language", Variant("Unicode"));
-  o->Let("UserID", Variant("bench"));
-  o->Let("ConnectionString", Variant(db.connection_string));
-  return o;
-}
-
 void BM_CopyPart(benchmark::State& state, const Database* db) {
-  ObjectPtr parts = Make("Brisel.CParts", *db);
+  ObjectPtr parts = bench::BenchObject("Brisel.CParts", *db);
   static int serial = 0;
   for (auto _ : state) {
     const std::string no = "N" + std::to_string(++serial);
@@ -117,7 +109,7 @@ void BM_CopyPart(benchmark::State& state, const Database* db) {
 }
 
 void BM_ValidNested(benchmark::State& state, const Database* db) {
-  ObjectPtr bom = Make("Brisel.CASSMBOM", *db);
+  ObjectPtr bom = bench::BenchObject("Brisel.CASSMBOM", *db);
   auto cn = std::make_shared<data::Connection>();
   cn->Open(db->connection_string);
   for (auto _ : state) {

@@ -5,7 +5,9 @@
 //   time against running the call's own statements once (reading every row);
 // - FetchMOTranDT with 250 ... 4,000 lines of 4 shipments each: time(2N)/time(N);
 // - MFBomCostSum with 100 ... 1,600 ordered parts of 50 components each:
-//   time(2L)/time(L);
+//   time(2L)/time(L), and the time against its statements run once;
+// - for these three, the statements at the first size and at 16 times it
+//   (the same: the reports read by set);
 // - DailyProdSum over 50,000 record lines: the time against running its
 //   query and reading the rows once.
 //   reports_bench [runs]     (default 3)
@@ -166,10 +168,12 @@ void Replay(const std::string& cs, const std::vector<std::string>& texts) {
   cn->Close();
 }
 
-// A growth series: the time of each size and the ratio to the one before.
+// A growth series: the time of each size and the ratio to the one before;
+// then the statements at the first size N and at 16 N, which must be equal.
 void Series(const char* backend, const char* what, const erp::ObjectPtr& o, const char* report, const char* prefix,
             int from, int to, int runs, const std::string& cs, bool against_replay) {
   double last = 0;
+  size_t first_statements = 0, statements_16n = 0;
   for (int n = from; n <= to; n *= 2) {
     const std::string arg = prefix + S(n);
     std::vector<std::string> texts;
@@ -193,7 +197,13 @@ void Series(const char* backend, const char* what, const erp::ObjectPtr& o, cons
     std::printf("%-10s %-14s %6d %-6s %5zu statements %9.1f ms%s%s\n", backend, what, n, "", texts.size(), t * 1e3,
                 line.c_str(), ok ? "" : "  MISSED");
     last = t;
+    if (n == from) first_statements = texts.size();
+    if (n == 16 * from) statements_16n = texts.size();
   }
+  const bool constant = statements_16n == first_statements;
+  within_targets = within_targets && constant;
+  std::printf("%-10s %-14s statements at N=%d: %zu, at 16N=%d: %zu (target: the same)%s\n", backend, what, from,
+              first_statements, 16 * from, statements_16n, constant ? "" : "  MISSED");
 }
 
 void RunAll(const char* backend, const Database& db, int runs) {
@@ -206,7 +216,7 @@ void RunAll(const char* backend, const Database& db, int runs) {
   o->Let("ConnectionString", erp::Variant(db.connection_string));
   Series(backend, "MOTranDTRecs", o, "MOTranDTRecs", "MO", 1000, 32000, runs, db.connection_string, true);
   Series(backend, "FetchMOTranDT", o, "FetchMOTranDT", "SO", 250, 4000, runs, db.connection_string, false);
-  Series(backend, "MFBomCostSum", o, "MFBomCostSum", "BC", 100, 1600, runs, db.connection_string, false);
+  Series(backend, "MFBomCostSum", o, "MFBomCostSum", "BC", 100, 1600, runs, db.connection_string, true);
   // DailyProdSum against its query run and read once.
   std::vector<std::string> texts;
   long rows = 0;

@@ -6,9 +6,11 @@
 // and shape it prints the statements run against the target (distinct
 // assemblies reached + distinct units + 2), and the time against reading
 // the same rows once (one query per assembly reached, the order lines and
-// the unit); for the report, the statements with 5,000 and 10,000 stock
-// lines and the time against reading the stock lines, requirement rows and
-// receipts once plus one average price per part without receipts.
+// the unit); the statements of an order of 50 and of 800 lines (the same:
+// one query per BOM level); for the report, the statements with 5,000 and
+// 10,000 stock lines over 500 parts and 10,000 over 8,000 parts (the same at
+// every size) and the time against reading the stock lines, requirement
+// rows, receipts and the price period's priced lines once.
 //   requirement_bench [runs]     (default 3)
 #include <algorithm>
 #include <chrono>
@@ -35,6 +37,7 @@ namespace {
 using Database = erp::bench::BenchDatabase;
 using Conn = std::shared_ptr<erp::data::Connection>;
 using erp::bench::Best;
+using erp::bench::ReadAll;
 
 struct Shape {
   int uses;   // K
@@ -51,14 +54,6 @@ std::string TopNo(int i) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "TOP%02d", i);
   return buf;
-}
-
-void ReadAll(const Conn& cn, const std::string& sql) {
-  auto rs = std::make_shared<erp::data::Recordset>();
-  rs->Open(sql, cn, erp::data::adOpenStatic, erp::data::adLockReadOnly);
-  for (; !rs->EOF(); rs->MoveNext())
-    for (int i = 0; i < rs->FieldCount(); ++i) (void)rs->Field(i).Value();
-  rs->Close();
 }
 
 // The shape's parts and lines, 50 top parts each using K parts of level 1,
@@ -159,15 +154,61 @@ void Requirement(const char* backend, const Database& db, const Conn& cn, int ru
   }
 }
 
-// The report's data: an order of one line whose part has 500 components,
+// Statements of FetchCOMRP for an order of N = 50 and of 16 N lines, each
+// line a distinct part over the K=3, D=3 bills: the same, one query per
+// BOM level whatever the width.
+void WideOrders(const char* backend, const Database& db, const Conn& cn, int runs) {
+  Generate(*cn, {3, 3});
+  cn->BeginTrans();
+  for (int t = 0; t < 800; ++t) {
+    const std::string top = erp::vb::Quote("W" + std::to_string(t));
+    cn->Execute("Insert Into PARTS (PARTNO,PARTNM,CATEGORYNM,COLORNM,UNITNM,LEADTIME) Values(" + top +
+                ",'wide','C','black','PCS',1)");
+    for (int j = 0; j < 3; ++j)
+      cn->Execute("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) Values(" + top + "," +
+                  erp::vb::Quote(PartNo(1, (t + j) % kWidth)) + ",1,0,1)");
+  }
+  for (int n : {50, 800}) {
+    const std::string cono = erp::vb::Quote("WIDE" + std::to_string(n));
+    cn->Execute("Insert Into COHD (CONO,COPROP,ISDEFBOM) Values(" + cono + ",0,0)");
+    for (int i = 0; i < n; ++i)
+      cn->Execute("Insert Into CODETAIL (CONO,SN,PARTNO,COQTY,TEMPLETQTY,SAVEQTY) Values(" + cono + "," +
+                  std::to_string(i + 1) + ",'W" + std::to_string(i) + "',1,0,0)");
+  }
+  cn->CommitTrans();
+  if (cn->dialect() == erp::data::Dialect::PostgreSQL) cn->Execute("ANALYZE");
+  auto o = erp::CreateObject("Velmora.CCOMRP");
+  o->Let("ConnectionString", erp::Variant(db.connection_string));
+  long queries[2] = {0, 0};
+  double times[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const std::string cono = k ? "WIDE800" : "WIDE50";
+    times[k] = Best(runs, [&] {
+      erp::data::StatementRecorder rec;
+      erp::Args a{erp::Variant(cono), erp::Variant(int16_t{0}), erp::Variant(int16_t{0})};
+      if (!o->Call("FetchCOMRP", a).As<erp::data::Recordset>()) {
+        std::fprintf(stderr, "FetchCOMRP failed: %s\n", o->Get("ErrDescription").ToString().c_str());
+        std::exit(1);
+      }
+      queries[k] = static_cast<long>(rec.texts().size());
+    });
+  }
+  const bool ok = queries[0] == queries[1];
+  within_targets = within_targets && ok;
+  std::printf("%-10s FetchCOMRP statements at N=50 lines: %ld (%.2f ms), at 16N=800: %ld (%.2f ms) "
+              "(target: the same)%s\n",
+              backend, queries[0], times[0] * 1e3, queries[1], times[1] * 1e3, ok ? "" : "  MISSED");
+}
+
+// The report's data: an order of one line whose part has `parts` components,
 // its production order, `stock_lines` issues over the parts, 1,000
 // receipts for half of the parts and 24 closes.
-void ReportData(erp::data::Connection& cn, int stock_lines) {
+void ReportData(erp::data::Connection& cn, int stock_lines, int parts) {
   for (const char* t : {"ASSMBOM", "PARTS", "CODETAIL", "COHD", "STKTRANHD", "STKTRANDT", "POHD", "STKCLOSEHD", "CURATE"})
     cn.Execute(std::string("Delete From ") + t);
   cn.BeginTrans();
   cn.Execute("Insert Into PARTS (PARTNO,PARTNM,UNITNM,LEADTIME) Values('KIT','kit','PCS',1)");
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < parts; ++i) {
     const std::string p = erp::vb::Quote("P" + std::to_string(i));
     cn.Execute("Insert Into PARTS (PARTNO,PARTNM,UNITNM,LEADTIME) Values(" + p + ",'part','PCS',1)");
     cn.Execute("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) Values('KIT'," + p + ",2,0,1)");
@@ -187,7 +228,7 @@ void ReportData(erp::data::Connection& cn, int stock_lines) {
   char date[16];
   for (int i = 0; i < stock_lines; ++i) {
     std::snprintf(date, sizeof date, "2026/%02d/%02d", i % 12 + 1, i % 28 + 1);
-    tran("I" + std::to_string(i), i % 5 ? "STK020MISS" : "STK021RTN1", date, "P" + std::to_string(i % 500),
+    tran("I" + std::to_string(i), i % 5 ? "STK020MISS" : "STK021RTN1", date, "P" + std::to_string(i % parts),
          i % 5 ? -1 : 1, "MO", "", 0);
   }
   for (int i = 0; i < 1000; ++i) {
@@ -208,10 +249,13 @@ void ReportData(erp::data::Connection& cn, int stock_lines) {
 void Report(const char* backend, const Database& db, const Conn& cn, int runs) {
   auto o = erp::CreateObject("Velmora.CCOMRP");
   o->Let("ConnectionString", erp::Variant(db.connection_string));
-  long queries[2] = {0, 0};
-  for (int k = 0; k < 2; ++k) {
-    const int stock_lines = k ? 10000 : 5000;
-    ReportData(*cn, stock_lines);
+  struct Size {
+    int stock_lines, parts;
+  } sizes[] = {{5000, 500}, {10000, 500}, {10000, 8000}};
+  long queries[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    const Size z = sizes[k];
+    ReportData(*cn, z.stock_lines, z.parts);
     long rows = 0;
     const double t = Best(runs, [&] {
       erp::data::StatementRecorder rec;
@@ -223,10 +267,8 @@ void Report(const char* backend, const Database& db, const Conn& cn, int runs) {
       queries[k] = static_cast<long>(rec.texts().size());
       rows = rs->RecordCount();
     });
-    // Reading the stock lines, the requirement rows and the receipts once,
-    // and one average price for each of the 250 parts without receipts.
-    auto services = erp::CreateObject("Kernwal.CSystem");
-    services->Let("ConnectionString", erp::Variant(db.connection_string));
+    // Reading its rows once: the stock lines, the requirement rows, the
+    // receipts for the order and the priced lines of the price period.
     const double base = Best(runs, [&] {
       auto c = std::make_shared<erp::data::Connection>();
       c->Open(db.connection_string);
@@ -236,16 +278,16 @@ void Report(const char* backend, const Database& db, const Conn& cn, int runs) {
       ReadAll(c, "Select ASSMBOM.*,PARTS.PARTNM From ASSMBOM INNER JOIN PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO "
                  "Where ASSMBOM.ASSMNO='KIT'");
       ReadAll(c, "Select STKTRANDT.PARTNO,STKTRANDT.QTY,STKTRANDT.UPRICE From STKTRANDT Where STKTRANDT.MONO='CO'");
-      for (int i = 250; i < 500; ++i)
-        services->Call("GetAvgUprice", {erp::Variant("P" + std::to_string(i)), erp::Variant("'2026/06/15'"),
-                                        erp::Variant("'2026/05/28'"), erp::Variant(c), erp::Variant(int16_t{1})});
+      ReadAll(c, "Select STKTRANDT.PARTNO,STKTRANDT.QTY,STKTRANDT.UPRICE From STKTRANDT INNER JOIN STKTRANHD ON "
+                 "STKTRANDT.TRANNO=STKTRANHD.TRANNO Where STKTRANHD.TRANDT>'2026/05/28' AND "
+                 "STKTRANHD.TRANDT<='2026/06/15' AND STKTRANHD.TRANTYPE='STK010POREV'");
       c->Close();
     });
-    const bool ok = t <= 3 * base && (k == 0 || queries[1] == queries[0]);
+    const bool ok = t <= 3 * base && queries[k] == queries[0];
     within_targets = within_targets && ok;
-    std::printf("%-10s report  %5d stock lines  %4ld rows  %4ld statements  %8.2f ms  x%.2f of reading once "
-                "(target 3)%s\n",
-                backend, stock_lines, rows, queries[k], t * 1e3, t / base, ok ? "" : "  MISSED");
+    std::printf("%-10s report  %5d stock lines %5d parts  %5ld rows  %4ld statements (target: %ld at every size)  "
+                "%8.2f ms  x%.2f of reading once (target 3)%s\n",
+                backend, z.stock_lines, z.parts, rows, queries[k], queries[0], t * 1e3, t / base, ok ? "" : "  MISSED");
   }
 }
 
@@ -254,6 +296,7 @@ void Run(const char* backend, const Database& db, int runs) {
                                             "TEMPMOTRANDT", "STKTRANHD", "STKTRANDT", "POHD", "STKCLOSEHD", "CURATE"});
   cn->Execute("Insert Into UNITS (UNITNM,INDIVI) Values('PCS',1)");
   Requirement(backend, db, cn, runs);
+  WideOrders(backend, db, cn, runs);
   Report(backend, db, cn, runs);
   cn->Close();
 }

@@ -22,6 +22,7 @@
 #include "erp/registry.h"
 #include "erp/vb.h"
 #include "schema.h"
+#include "shopfloor/wage_statements.h"
 
 namespace {
 
@@ -123,14 +124,6 @@ void Prepare(const Database& db) {
   cn->Close();
 }
 
-ObjectPtr Make(const char* progid, const Database& db) {
-  ObjectPtr o = CreateObject(progid);
-  o->Let("Language", Variant("Unicode"));
-  o->Let("UserID", Variant("bench"));
-  o->Let("ConnectionString", Variant(db.connection_string));
-  return o;
-}
-
 // Opens a statement client-side and reads every field of every row.
 void ReadAll(const std::shared_ptr<data::Connection>& cn, const std::string& sql) {
   auto rs = std::make_shared<data::Recordset>();
@@ -175,7 +168,7 @@ std::string DetailQuery(int rows) {
 
 void BM_FetchProdRecDt(benchmark::State& state, const Database* db) {
   const int rows = static_cast<int>(state.range(0));
-  ObjectPtr o = Make("Gantor.CProductionDt", *db);
+  ObjectPtr o = bench::BenchObject("Gantor.CProductionDt", *db);
   auto cn = std::make_shared<data::Connection>();
   cn->Open(db->connection_string);
   const std::string sql = DetailQuery(rows);
@@ -187,27 +180,14 @@ void BM_FetchProdRecDt(benchmark::State& state, const Database* db) {
 
 void BM_GetPieceSalary(benchmark::State& state, const Database* db) {
   const int months = static_cast<int>(state.range(0));
-  ObjectPtr o = Make("Gantor.CProductionDt", *db);
+  ObjectPtr o = bench::BenchObject("Gantor.CProductionDt", *db);
   auto cn = std::make_shared<data::Connection>();
   cn->Open(db->connection_string);
   const std::string from = "2024/03/01", to = months == 1 ? "2024/03/31" : "2024/04/30";
-  const std::string q = "'";
-  const std::string workers =
-      "SELECT  DISTINCT EMPLOYEES.EMPLOYEEID, EMPLOYEES.EMPLOYEENO,EMPLOYEES.CCNAME,EMPLOYEES.DEPTNO, "
-      "EMPLOYEES.DEPTNM FROM  (EMPLOYEES LEFT JOIN HROUTWORK ON EMPLOYEES.EMPLOYEEID=HROUTWORK.EMPLOYEEID) "
-      "INNER JOIN MRECPMAN ON EMPLOYEES.EMPLOYEEID=MRECPMAN.EMPLOYEEID";
-  const std::string period =
-      "SELECT MRECPHD.RECID,MRECPHD.WORKDT, EMPLOYEES.DEPTNO, EMPLOYEES.DEPTNM,  MRECPMAN.EMPLOYEEID, "
-      "EMPLOYEES.EMPLOYEENO, EMPLOYEES.CCNAME,MRECPMAN.EFFICIENCY, MRECPDT.MONO, MRECPDT.PARTNO,PARTS.PARTNM, "
-      "MRECPDT.SN, MRECPDT.ROUTENM, PROUTES.UPRICEP,MRECPDT.QTY, MRECPDT.HQTY, MRECPDT.NOTES,"
-      "(SELECT COUNT(MANCOUNT.EMPLOYEEID) AS A1 FROM MRECPMAN AS MANCOUNT INNER JOIN MRECPHD AS A2 ON "
-      "MANCOUNT.RECID=A2.RECID WHERE MANCOUNT.RECID=MRECPHD.RECID ) AS MANQTY"
-      " FROM  ((((MRECPHD INNER JOIN MRECPMAN ON MRECPHD.RECID = MRECPMAN.RECID) INNER JOIN MRECPDT ON "
-      "(MRECPHD.RECID = MRECPDT.RECID)) "
-      " LEFT JOIN PARTS ON (MRECPDT.PARTNO=PARTS.PARTNO)) INNER JOIN PROUTES ON "
-      "(MRECPDT.ROUTENO=PROUTES.ROUTENO)) LEFT JOIN EMPLOYEES ON MRECPMAN.EMPLOYEEID=EMPLOYEES.EMPLOYEEID"
-      " WHERE  MRECPHD.WORKDT>='" + from + "' And MRECPHD.WORKDT<='" + to +
-      "' ORDER BY EMPLOYEES.DEPTNO,MRECPMAN.EMPLOYEEID,MRECPHD.WORKDT";
+  // The report's own statements, with the period's bounds as the literals
+  // it makes of them.
+  const std::string workers = gantor::WageWorkersSql("");
+  const std::string period = gantor::WagePeriodSql(Q(from), Q(to));
   Alternate(
       state,
       [&] {
@@ -225,7 +205,7 @@ void BM_GetPieceSalary(benchmark::State& state, const Database* db) {
 void BM_FetchProdRecTtl(benchmark::State& state, const Database* db) {
   const bool long_history = state.range(0) == 500;
   const std::string prefix = long_history ? "L" : "S";
-  ObjectPtr o = Make("Gantor.CProdDTTtl", *db);
+  ObjectPtr o = bench::BenchObject("Gantor.CProdDTTtl", *db);
   auto cn = std::make_shared<data::Connection>();
   cn->Open(db->connection_string);
   // 5,000 of the lines: 250 of each group.

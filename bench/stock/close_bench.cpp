@@ -3,11 +3,13 @@
 // (receipts, issues, transfers between departments, 10 lines a transaction)
 // and H months of history of the same volume before it. Prints per backend
 // and shape the time of the close run, T_read (one query of the period's
-// lines joined to their headers, read once) and their ratio; then the
-// approval of a count of every part of one department against the time of
-// reading that department's two grouped sums once.
+// lines joined to their headers, read once) and their ratio, and with
+// history that ratio against the one without; then the approval of a count
+// of every part of one department against the time of reading that
+// department's two grouped sums once.
 // The count has one part in ten differing from the book.
-//   close_bench [--pg-only] [parts ...]   (default 5000 10000; history 0 and 12 for the last)
+//   close_bench [--pg-only | --sqlite-only] [--no-history] [parts ...]
+//   (default 5000 10000, each without history, and the last again with 12 months)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -164,31 +166,24 @@ void Run(const Database& db, const std::vector<Shape>& shapes) {
     o->Let("ConnectionString", erp::Variant(db.connection_string));
     return o;
   };
+  double flat_ratio = 0;  // the last shape's ratio without history
   for (const Shape& s : shapes) {
     auto g0 = Clock::now();
+    // A year of history is millions of lines: the generator's statements
+    // (the deletes of the previous shape, the planner statistics) may run
+    // past the command timeout on a slow server, so it runs without one.
+    cn->SetCommandTimeout(0);
     Generate(*cn, s);
     // A database in use has its planner statistics; a freshly loaded one
     // gets them here.
     if (db.pg) cn->Execute("ANALYZE");
     const double gen = Seconds(g0, Clock::now());
+    cn->SetCommandTimeout(30);
     long rows = 0;
     const double t_read = Best(3, [&] { return TRead(*cn, rows); });
-    auto close = make("Hodrin.CStockClose");
-    auto names = erp::Collection::New();
-    names->Add(erp::Variant("CLOSEDT"));
-    auto values = erp::Collection::New();
-    values->Add(erp::Variant("2026/01/31"));
-    // One run: the next shape's generation removes what it wrote.
-    auto t0 = Clock::now();
-    const double result =
-        close->Call("Insert", {erp::Variant("2026/01/31"), erp::Variant(names), erp::Variant(values)}).ToDouble();
-    const double run = Seconds(t0, Clock::now());
-    if (result != 100) {
-      std::fprintf(stderr, "the close failed: %s\n", close->Get("ErrDescription").ToString().c_str());
-      std::exit(1);
-    }
-    // The count of every part of D1 on the close date, approved: one part
-    // in ten counted one more than the book shows.
+    // The count of every part of D1 on the close date, approved before the
+    // close (whose row would end the count's window): one part in ten
+    // counted one more than the book shows.
     {
       std::map<std::string, double> book;
       for (const char* sql :
@@ -242,10 +237,28 @@ void Run(const Database& db, const std::vector<Shape>& shapes) {
       }
       head->Call("Update", {erp::Variant("C1"), erp::Variant(n), erp::Variant(v), erp::Variant("UNAPPROVED")});
     }
+    auto close = make("Hodrin.CStockClose");
+    auto names = erp::Collection::New();
+    names->Add(erp::Variant("CLOSEDT"));
+    auto values = erp::Collection::New();
+    values->Add(erp::Variant("2026/01/31"));
+    // One run: the next shape's generation removes what it wrote.
+    auto t0 = Clock::now();
+    const double result =
+        close->Call("Insert", {erp::Variant("2026/01/31"), erp::Variant(names), erp::Variant(values)}).ToDouble();
+    const double run = Seconds(t0, Clock::now());
+    if (result != 100) {
+      std::fprintf(stderr, "the close failed: %s\n", close->Get("ErrDescription").ToString().c_str());
+      std::exit(1);
+    }
     std::printf("%-10s %6d parts %2d months history  (%ld period lines, generated in %.0f s)\n", db.backend.c_str(),
                 s.parts, s.history, rows, gen);
-    std::printf("           close run %8.1f ms  T_read %7.1f ms  ratio %5.2f (target <= 6)\n", run * 1e3,
-                t_read * 1e3, run / t_read);
+    const double ratio = run / t_read;
+    std::printf("           close run %8.1f ms  T_read %7.1f ms  ratio %5.2f (target <= 4)\n", run * 1e3,
+                t_read * 1e3, ratio);
+    if (s.history == 0) flat_ratio = ratio;
+    else if (flat_ratio > 0)
+      std::printf("           with history: ratio %.2f of the ratio without (target <= 1.3)\n", ratio / flat_ratio);
     std::printf("           count approval %6.1f ms  two sums %6.1f ms  ratio %5.2f (target <= 3)\n", approve * 1e3,
                 sums * 1e3, approve / sums);
     std::fflush(stdout);
@@ -258,21 +271,24 @@ void Run(const Database& db, const std::vector<Shape>& shapes) {
 int main(int argc, char** argv) {
   std::vector<Shape> shapes;
   std::vector<int> parts;
-  bool pg_only = false;
+  bool pg_only = false, sqlite_only = false, history = true;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--pg-only") pg_only = true;
+    const std::string a = argv[i];
+    if (a == "--pg-only") pg_only = true;
+    else if (a == "--sqlite-only") sqlite_only = true;
+    else if (a == "--no-history") history = false;
     else parts.push_back(std::atoi(argv[i]));
   }
   if (parts.empty()) parts = {5000, 10000};
   for (int p : parts) shapes.push_back({p, 0});
-  shapes.push_back({parts.back(), 12});
+  if (history) shapes.push_back({parts.back(), 12});
   try {
     if (!pg_only) {
       Database lite = erp::bench::SqliteBenchDatabase("close");
       Run(lite, shapes);
       erp::bench::DropBenchDatabase(lite);
     }
-    if (erp::test::PgServerConninfo()) {
+    if (!sqlite_only && erp::test::PgServerConninfo()) {
       Database pg = erp::bench::PostgresBenchDatabase("close");
       Run(pg, shapes);
       erp::bench::DropBenchDatabase(pg);

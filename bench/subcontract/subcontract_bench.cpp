@@ -7,7 +7,9 @@
 //  - FetchMOMRP on generated bills (levels of W parts, each assembly using
 //    K parts of the next level), against the SpreadBOM calls it makes, run
 //    directly on the same order lines; and the unit queries it issues
-//    against the distinct units of the rows.
+//    against the distinct units of the rows;
+//  - FetchMOMRP of orders of 10 and 160 lines: statements at both sizes,
+//    time against reading its rows once.
 // Medians of the runs; ratios from alternating runs of both sides.
 //   subcontract_bench [runs]     (default 5)
 #include <algorithm>
@@ -36,6 +38,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Conn = std::shared_ptr<erp::data::Connection>;
 using erp::Variant;
+using erp::bench::ReadAll;
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -177,6 +180,76 @@ void Generate(erp::data::Connection& cn, const Shape& s) {
   cn.CommitTrans();
 }
 
+// FetchMOMRP of an order of N = 10 and of 16 N = 160 lines, each line a
+// distinct part whose bill uses 3 parts of the first of three shared levels
+// of 20 parts: its statements at both sizes, and its time against reading
+// its rows once (the order's lines, each assembly reached with one query,
+// the units with one).
+void WideOrders(const erp::bench::BenchDatabase& db, const Conn& cn, int runs) {
+  const Shape s{20, 3, 3};
+  Generate(*cn, s);
+  cn->BeginTrans();
+  for (int t = 0; t < 160; ++t) {
+    const std::string top = erp::vb::Quote("W" + std::to_string(t));
+    cn->Execute("Insert Into PARTS (PARTNO,PARTNM,CATEGORYNM,COLORNM,UNITNM,LEADTIME) Values(" + top +
+                ",'wide','C','black','" + kUnits[t % 3] + "',1)");
+    for (int j = 0; j < 3; ++j)
+      cn->Execute("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) Values(" + top + "," +
+                  erp::vb::Quote(PartNo(1, (t + j) % s.width)) + ",1.5,0,1)");
+  }
+  for (int n : {10, 160})
+    for (int i = 0; i < n; ++i)
+      cn->Execute("Insert Into SODT (SONO,PARTNO,MQTY) Values ('WIDE" + std::to_string(n) + "','W" + std::to_string(i) +
+                  "'," + std::to_string(i % 4 + 1) + ")");
+  cn->CommitTrans();
+  if (cn->dialect() == erp::data::Dialect::PostgreSQL) cn->Execute("ANALYZE");
+  auto head = Make("Gantor.CSOHD", db.connection_string);
+  long statements[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    const int n = k ? 160 : 10;
+    const std::string so = "WIDE" + std::to_string(n);
+    std::vector<double> fetch, once;
+    long rows = 0;
+    for (int r = 0; r < runs; ++r) {
+      erp::data::StatementRecorder rec;
+      erp::Args a{Variant(so)};
+      Variant result;
+      fetch.push_back(Time([&] { result = head->Call("FetchMOMRP", a); }));
+      auto rs = result.IsObject() ? result.As<erp::data::Recordset>() : nullptr;
+      if (!rs) Fail("FetchMOMRP", head);
+      rows = rs->RecordCount();
+      statements[k] = 0;
+      for (auto& t : rec.texts())
+        if (t.find("POWERDT") == std::string::npos) ++statements[k];
+      once.push_back(Time([&] {
+        auto c = std::make_shared<erp::data::Connection>();
+        c->Open(db.connection_string);
+        ReadAll(c, "Select SODT.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,PARTS.LEADTIME  FROM SODT INNER "
+                   "JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO  Where SODT.SONO='" + so + "' ORDER BY SODT.PARTNO");
+        std::vector<std::string> reached;
+        for (int i = 0; i < n; ++i) reached.push_back("W" + std::to_string(i));
+        for (int level = 1; level <= s.depth; ++level)
+          for (int i = 0; i < s.width; ++i) reached.push_back(PartNo(level, i));
+        for (const auto& p : reached)
+          ReadAll(c, "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.CATEGORYNM,PARTS.UNITNM,"
+                     "PARTS.LEADTIME From ASSMBOM INNER JOIN PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO  Where "
+                     "ASSMBOM.ASSMNO=" + erp::vb::Quote(p));
+        ReadAll(c, "SELECT UNITNM,INDIVI FROM UNITS WHERE UNITNM IN ('PCS','KG','M')");
+        c->Close();
+      }));
+    }
+    const double f = Median(fetch), o = Median(once);
+    std::printf("%-10s  FetchMOMRP of %3d lines, %3ld rows: %4ld statements, %8.2f ms, x%.2f of reading its rows "
+                "once (goal 3x)%s\n",
+                db.backend.c_str(), n, rows, statements[k], f * 1e3, f / o, f <= 3 * o ? "" : "  MISSED");
+  }
+  // The order requirement object spreads one part a call, so the spread
+  // costs its BOM levels once per line.
+  std::printf("%-10s  FetchMOMRP statements at N=10 lines: %ld, at 16N=160: %ld (goal: the same; one spreading "
+              "call per line, each one query per BOM level)%s\n",
+              db.backend.c_str(), statements[0], statements[1], statements[0] == statements[1] ? "" : "  MISSED");
+}
+
 void Run(const erp::bench::BenchDatabase& db, int runs) {
   const std::string& cs = db.connection_string;
   auto cn = erp::bench::OpenWithTables(db, {"SUBCONTRACTORS", "SOHD", "SODT", "SODTBOM", "SODTROUTE", "PARTS",
@@ -273,6 +346,7 @@ void Run(const erp::bench::BenchDatabase& db, int runs) {
                 "(goal <= 1.5x); unit queries %zu for %zu units\n",
                 db.backend.c_str(), s.uses, s.depth, rows, f * 1e3, sp * 1e3, f / sp, unit_queries, units);
   }
+  WideOrders(db, cn, runs);
   cn->Close();
 }
 

@@ -27,12 +27,11 @@ constexpr Spot kSpots[] = {
     {"txtValue2", 4380, 2550, 2190, 375},     {"lblError", 1365, 3120, 6600, 600},
 };
 
-class FilterWindow : public FormWindow {
+class FilterWindow : public ConditionWindow<StdFilter> {
  public:
-  FilterWindow(StdFilter& form, QWidget* parent) : FormWindow(form, parent), f_(form) {
-    toolbar_ = NewToolbar(*this, QStyle::SP_DialogOkButton, form.buttons,
-                          [this](int b) { Act([this, b] { f_.OnToolbar(b + 1); }); });
-    panel_.Build(this);
+  FilterWindow(StdFilter& form, QWidget* parent)
+      : ConditionWindow(form, parent, QStyle::SP_DialogOkButton,
+                        [this](int b) { Act([this, b] { f_.OnToolbar(b + 1); }); }) {
     error_ = new QLabel(this);
     error_->setObjectName("lblError");
     error_->setWordWrap(true);
@@ -40,25 +39,19 @@ class FilterWindow : public FormWindow {
     Size(kWidth, kHeight, true);
     Place(toolbar_, 0, 0, kWidth, 660);
     PlaceAll(kSpots);
-    panel_.Attach(*this, [this](int i) { f_.OnFieldClick(i); }, [this](int i) { f_.OnValueButton(i); });
+    AttachPanel();
     Sync();
     WatchKeys();
   }
 
   void Sync() override {
-    setWindowTitle(QString::fromStdString(f_.title));
-    SetBackColor(f_.back_color);
-    ShowToolbar(toolbar_, f_.buttons);
-    for (int i = 0; i < 6; ++i) panel_.labels[i]->setText(QString::fromStdString(f_.labels[i]));
+    ShowCaptions();
     panel_.Show(f_.panel, f_.panel.field[1].visible);
     error_->setText(QString::fromStdString(f_.error_text));
   }
 
  protected:
   void Collect() override { panel_.Take(f_.panel); }
-  void OnEscape() override { f_.OnKeyUp(27); }
-  void OnCloseBox() override { f_.OnClose(); }
-  bool OnKeyPress(QObject* watched, int key) override { return EnterMovesOn(panel_, watched, key); }
   void OnFocus(QObject* watched, bool in) override {
     const int line = panel_.FieldLine(watched);
     if (line >= 0 && !in && isVisible()) Act([this, line] { f_.OnFieldLostFocus(line); });
@@ -70,9 +63,6 @@ class FilterWindow : public FormWindow {
   }
 
  private:
-  StdFilter& f_;
-  PanelWidgets panel_;
-  QToolBar* toolbar_;
   QLabel* error_;
 };
 

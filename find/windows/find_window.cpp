@@ -34,14 +34,13 @@ constexpr Spot kSpots[] = {
     {"HFGrid1", 60, 3375, 9780, 3435},     {"sBarStatus", 0, 6900, 9945, 375},
 };
 
-class FindWindow : public FormWindow {
+class FindWindow : public ConditionWindow<StdFind> {
  public:
-  FindWindow(StdFind& form, QWidget* parent) : FormWindow(form, parent), f_(form) {
-    toolbar_ = NewToolbar(*this, QStyle::SP_FileDialogContentsView, form.buttons, [this](int b) {
-      grid_dirty_ = b == 0;
-      Act([this, b] { f_.OnToolbar(b + 1); });
-    });
-    panel_.Build(this);
+  FindWindow(StdFind& form, QWidget* parent)
+      : ConditionWindow(form, parent, QStyle::SP_FileDialogContentsView, [this](int b) {
+          grid_dirty_ = b == 0;
+          Act([this, b] { f_.OnToolbar(b + 1); });
+        }) {
     label7_ = new QLabel(this);
     label7_->setObjectName("Label7");
     order_ = NewCombo(this, "cboOrder", true);
@@ -61,7 +60,7 @@ class FindWindow : public FormWindow {
 
     Size(kWidth, kHeight, true);
     Place(toolbar_, 0, 0, kWidth, 660);
-    panel_.Attach(*this, [this](int i) { f_.OnFieldClick(i); }, [this](int i) { f_.OnValueButton(i); });
+    AttachPanel();
     connect(order_, &QComboBox::activated, this, [this](int) {
       grid_dirty_ = true;
       Act([this] { f_.OnOrderClick(); });
@@ -87,10 +86,7 @@ class FindWindow : public FormWindow {
   }
 
   void Sync() override {
-    setWindowTitle(QString::fromStdString(f_.title));
-    SetBackColor(f_.back_color);
-    ShowToolbar(toolbar_, f_.buttons);
-    for (int i = 0; i < 6; ++i) panel_.labels[i]->setText(QString::fromStdString(f_.labels[i]));
+    ShowCaptions();
     label7_->setText(QString::fromStdString(f_.labels[6]));
     tip_->setText(QString::fromStdString(f_.tip));
     panel_.Show(f_.panel, f_.line2_labels_visible);
@@ -115,9 +111,6 @@ class FindWindow : public FormWindow {
     panel_.Take(f_.panel);
     TakeCombo(order_, f_.order);
   }
-  void OnEscape() override { f_.OnKeyUp(27); }
-  void OnCloseBox() override { f_.OnClose(); }
-  bool OnKeyPress(QObject* watched, int key) override { return EnterMovesOn(panel_, watched, key); }
   void OnFocus(QObject* watched, bool in) override {
     const int line = panel_.FieldLine(watched);
     if (line < 0 || !isVisible()) return;
@@ -176,9 +169,6 @@ class FindWindow : public FormWindow {
     grid_->setGeometry(0, top, inner_w > 0 ? inner_w : grid_->width(), grid_h);
   }
 
-  StdFind& f_;
-  PanelWidgets panel_;
-  QToolBar* toolbar_;
   QLabel *label7_, *tip_, *panel1_;
   QComboBox *order_, *order_direction_;
   QWidget* lines_[4];

@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QLabel>
 #include <QStyle>
 #include <functional>
 #include <initializer_list>
@@ -170,6 +171,42 @@ std::unique_ptr<FormWindow> NewFindWindow(StdFind& form, QWidget* parent);
 std::unique_ptr<FormWindow> NewFilterWindow(StdFilter& form, QWidget* parent);
 std::unique_ptr<FormWindow> NewLimitWindow(StdLimitFind& form, QWidget* parent);
 std::unique_ptr<FormWindow> NewWindow(DialogForm& form, QWidget* parent);
+
+// The base of the find and filter windows: the toolbar of two buttons over
+// the form's condition panel, made first and in that order (the order the
+// focus takes), and the handlers the two forms share. Form is StdFind or
+// StdFilter.
+template <class Form>
+class ConditionWindow : public FormWindow {
+ public:
+  // Button1 shows `first_icon`; a press calls `pressed` with the button (0, 1).
+  ConditionWindow(Form& form, QWidget* parent, QStyle::StandardPixmap first_icon, std::function<void(int)> pressed)
+      : FormWindow(form, parent), f_(form) {
+    toolbar_ = NewToolbar(*this, first_icon, form.buttons, std::move(pressed));
+    panel_.Build(this);
+  }
+
+ protected:
+  // A pick in a field list and a press of a value's lookup button go to the
+  // form's handlers.
+  void AttachPanel() {
+    panel_.Attach(*this, [this](int i) { f_.OnFieldClick(i); }, [this](int i) { f_.OnValueButton(i); });
+  }
+  // The title, back colour, toolbar captions and the panel's six headings.
+  void ShowCaptions() {
+    setWindowTitle(QString::fromStdString(f_.title));
+    SetBackColor(f_.back_color);
+    ShowToolbar(toolbar_, f_.buttons);
+    for (int i = 0; i < 6; ++i) panel_.labels[i]->setText(QString::fromStdString(f_.labels[i]));
+  }
+  void OnEscape() override { f_.OnKeyUp(27); }
+  void OnCloseBox() override { f_.OnClose(); }
+  bool OnKeyPress(QObject* watched, int key) override { return EnterMovesOn(panel_, watched, key); }
+
+  Form& f_;
+  PanelWidgets panel_;
+  QToolBar* toolbar_;
+};
 
 // A separator line from x1 to x2 at y (twips).
 void PlaceLine(FormWindow& w, QWidget* line, int x1, int x2, int y);

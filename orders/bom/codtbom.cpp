@@ -51,28 +51,20 @@ Variant CCODTBOM::Read(const Variant& order, const Variant& part, const Variant&
 
 Variant CCODTBOM::Update(const Variant& order, const Variant& part, const Variant& names, const Variant& values,
                          const Variant& prog_id) {
-  return Trapped([&] {
-    Prologue();
-    CountCheck(names, values);
+  return Writing(names, values, [&](Op& op) {
     const std::vector<Variant> keys = {Variant(Key(order)), Variant(Key(part))};
-    Op op;
     RequireRight(op, kOrderPrograms.Of(prog_id), contract::Right::Update, contract::Fill(kOwner, keys));
     OpenIfClosed(op);
     Query(op, "Select TOP 1 * From MMODTBOM ");
     const std::string sql = BuildUpdate(op, "MMODTBOM", names, values);
     Execute(op, sql + contract::Fill(" Where MMODTBOM.CONO='{0}' AND  PARTNO='{1}'", keys));
-    op.cn->Close();
-    return contract::kOk;
   });
 }
 
 Variant CCODTBOM::Insert(const Variant& order, const Variant& part, const Variant& names, const Variant& values,
                          const Variant& prog_id) {
-  return Trapped([&] {
-    Prologue();
-    CountCheck(names, values);
+  return Writing(names, values, [&](Op& op) {
     const std::vector<Variant> keys = {Variant(Key(order)), Variant(Key(part))};
-    Op op;
     // The owner flag and the insert right are the same rights column, so
     // the owner alternative of an Insert never applies: the insert right
     // decides.
@@ -85,8 +77,6 @@ Variant CCODTBOM::Insert(const Variant& order, const Variant& part, const Varian
     }
     const std::string sql = BuildInsert(op, "MMODTBOM", names, values);
     Execute(op, sql);
-    op.cn->Close();
-    return contract::kOk;
   });
 }
 

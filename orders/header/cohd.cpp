@@ -74,11 +74,8 @@ Variant CCOHD::Read(const Variant& order, Variant& names, Variant& values, const
 
 Variant CCOHD::Update(const Variant& order, const Variant& names, const Variant& values, const Variant& status_word,
                       const Variant& prog_id) {
-  return Trapped([&] {
-    Prologue();
-    CountCheck(names, values);
+  return Writing(names, values, [&](Op& op) {
     const std::string key = Key(order);
-    Op op;
     RequireRight(op, kOrderPrograms.Of(prog_id), contract::RightOfStatusWord(status_word.ToString()),
                  contract::Fill("Select ADDBY from COHD WHERE COHD.CONO='{0}'", {Variant(key)}));
     OpenIfClosed(op);
@@ -94,18 +91,13 @@ Variant CCOHD::Update(const Variant& order, const Variant& names, const Variant&
           if (drop_saved_list) Execute(op, contract::Fill("DELETE FROM MMODTBOM WHERE CONO='{0}'", {Variant(key)}));
         },
         /*rollback=*/false);
-    op.cn->Close();
-    return contract::kOk;
   });
 }
 
 Variant CCOHD::Insert(const Variant& order, const Variant& names, const Variant& values, const Variant& copy_from,
                       const Variant& prog_id) {
-  return Trapped([&] {
-    Prologue();
-    CountCheck(names, values);
+  return Writing(names, values, [&](Op& op) {
     const std::string key = Key(order);
-    Op op;
     RequireRight(op, kOrderPrograms.Of(prog_id), contract::Right::Insert);
     OpenIfClosed(op);
     if (!Query(op, contract::Fill("Select * From COHD where CONO='{0}'", {Variant(key)})).EOF()) {
@@ -126,8 +118,6 @@ Variant CCOHD::Insert(const Variant& order, const Variant& names, const Variant&
           },
           /*rollback=*/false);
     }
-    op.cn->Close();
-    return contract::kOk;
   });
 }
 

@@ -17,8 +17,8 @@ const contract::TableDef& CSellers::Def() {
 const contract::TableDef& CShipAddr::Def() {
   static const contract::TableDef d = [] {
     auto d = contract::OneKeyList("CShipAddr", "SHIPADDR", "ADDRNO", "cAddrNo", "CO05ADDRESS");
-    d.read_into_new = false;
     d.keys_handed_back = {0};
+    d.read.into = contract::ReadInto::Given;
     return d;
   }();
   return d;

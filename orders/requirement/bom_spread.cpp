@@ -16,9 +16,6 @@
 namespace erp::velmora {
 namespace {
 
-// Assemblies whose lines one query reads at most.
-constexpr size_t kBatch = 200;
-
 [[noreturn]] void RaiseLoop(const std::vector<std::string>& path, const std::string& again) {
   std::string text = "Nested Error! The bill of material loops: ";
   for (const auto& part : path) text += part + " > ";
@@ -44,8 +41,9 @@ double BomSpread::Amount(const SpreadLine& line, double qty) {
 void BomSpread::Load(const std::string& part) {
   std::vector<std::string> batch{part};
   contract::KeySet in_batch{part};
-  // With all levels, the components met so far are read along.
-  while (batch.size() < kBatch && !pending_.empty()) {
+  // With all levels, every component met so far is read along, so that the
+  // walk reads one query per BOM level however wide the levels are.
+  while (!pending_.empty()) {
     std::string next = std::move(pending_.back());
     pending_.pop_back();
     if (!NodeOf(next).loaded && in_batch.insert(next).second) batch.push_back(std::move(next));

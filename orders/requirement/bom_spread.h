@@ -3,9 +3,9 @@
 // sum over its BOM paths of the quantity at the top times the product of
 // ENGQTY x (1 + WSRATE) / URATE along the path; its level is the deepest
 // path and its lead time the longest cumulated one. The walk reads the lines
-// of each assembly once (many assemblies a query) and adds the amounts up
-// over the bills as a graph, so shared sub-assemblies cost one visit, not
-// one per path. A BOM that loops ends the spread with an error.
+// of each assembly once (a whole level of assemblies a query) and adds the
+// amounts up over the bills as a graph, so shared sub-assemblies cost one
+// visit, not one per path. A BOM that loops ends the spread with an error.
 //
 // Part numbers are matched as the database matches them, without regard to
 // letter case: an assembly's lines are those whose ASSMNO equals its number

@@ -5,6 +5,7 @@
 
 #include "bom_spread.h"
 #include "contract/key.h"
+#include "contract/unit_flags.h"
 #include "contract/whole_number.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
@@ -64,18 +65,27 @@ void Apply(data::Recordset& rs, const std::vector<PartNeed>& needs) {
 }
 
 // Rounds each row's MRPQTY by its unit: up to a whole piece where the unit
-// counts pieces, else to three decimals (half to even). Each unit is looked
-// up once per run of equal names; rows without a unit are not looked up.
+// counts pieces, else to three decimals (half to even). The rows are walked
+// by unit name and a unit's flag taken at each change of name, as the
+// per-unit test would be asked; the flags of all those units come from one
+// read. Rows without a unit come first and are not looked up.
 void RoundByUnit(data::Recordset& rs, const std::shared_ptr<data::Connection>& cn) {
   rs.SetSort("UNITNM");
   if (rs.EOF() && rs.BOF()) return;
   data::Field &unit = rs.Field("UNITNM"), &qty = rs.Field("MRPQTY");
+  std::vector<std::string> asked;
   std::string last;
+  for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+    std::string name = Text(unit.Value());
+    if (name != last) asked.push_back(last = std::move(name));
+  }
+  const contract::KeyMap<int32_t> flags = contract::WholePieceUnits(asked, cn);
+  last.clear();
   int32_t whole = 0;
   for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
     const std::string name = Text(unit.Value());
     if (name != last) {
-      whole = CCOMRP::GetUPropIsCount(name, cn);
+      whole = flags.at(name);
       last = name;
     }
     const Variant& v = qty.Value();
@@ -101,11 +111,7 @@ int32_t CCOMRP::GetUPropIsCount(const std::string& unit, const std::shared_ptr<d
   rs->SetCursorLocation(data::adUseServer);
   rs->Open("SELECT UNITNM,INDIVI FROM UNITS WHERE UNITNM=" + vb::Quote(unit), cn, data::adOpenStatic,
            data::adLockReadOnly, -1);
-  int32_t r = 0;
-  if (!rs->EOF()) {
-    const Variant& v = rs->Field("INDIVI").Value();
-    if (!v.IsNull() && vb::IsNumeric(v) && v.ToDouble() == 1) r = 1;
-  }
+  const int32_t r = rs->EOF() ? 0 : contract::WholePieceFlag(rs->Field("INDIVI").Value());
   rs->Close();
   return r;
 }
@@ -186,6 +192,13 @@ Variant CCOMRP::FetchCOMRP(const std::string& cono, int16_t is_spread, int16_t i
         return Variant(rs);
       },
       Variant(ObjectPtr()));
+}
+
+std::string CCOMRP::OneLevelRequirementParts(const std::string& cono, int16_t is_def_bom) {
+  if (is_def_bom == 1) return "SELECT MMODTBOM.PARTNO FROM MMODTBOM WHERE MMODTBOM.CONO=" + vb::Quote(cono);
+  return "SELECT ASSMBOM.PARTNO FROM CODETAIL INNER JOIN ASSMBOM ON CODETAIL.PARTNO=ASSMBOM.ASSMNO WHERE "
+         "CODETAIL.CONO=" +
+         vb::Quote(cono);
 }
 
 Variant CCOMRP::SpreadBOM(int32_t level, const std::string& assembly, double qty, int32_t lead_time,

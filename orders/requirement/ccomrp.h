@@ -37,9 +37,15 @@ class CCOMRP : public Dispatchable<CCOMRP>, public contract::BusinessObject {
  private:
   // The empty requirement recordset on its template, detached.
   static std::shared_ptr<data::Recordset> RequirementSet(const std::shared_ptr<data::Connection>& cn);
-  // The unit cost of each part of the report, written into its UPRICE.
+  // A query of the part numbers that the one-level requirement of order
+  // `cono` (FetchCOMRP with IsSpread 1) can give rows for, and maybe more:
+  // the components of its lines' parts, or its saved material list.
+  static std::string OneLevelRequirementParts(const std::string& cono, int16_t is_def_bom);
+  // The unit cost of each part of the report, written into its UPRICE;
+  // `parts_term` is a condition on STKTRANDT.PARTNO that holds for every
+  // part of the report.
   void CostParts(const std::string& cono, data::Recordset& result, const std::shared_ptr<data::Connection>& cn,
-                 const Variant& status_sn, const Variant& status_dt);
+                 const Variant& status_sn, const Variant& status_dt, const std::string& parts_term);
 };
 
 }  // namespace erp::velmora

@@ -2,13 +2,16 @@
 // issues and returns of the production order made for a customer order,
 // each with the customer order's requirement of the part, a row for every
 // required part without such a line, and every row with the part's unit
-// cost for the order. The receipts of the order are read once for all
-// parts, and the valuation dates once per call.
-#include <map>
+// cost for the order. The receipts of the order, their currencies' rates,
+// the valuation dates and the average prices of the parts without receipts
+// are each read once for all parts; the priced lines of those parts are
+// named by a subquery over the order's own lines and requirement.
+#include <vector>
 
 #include "ccomrp.h"
 #include "contract/key.h"
 #include "contract/order_transactions.h"
+#include "contract/price_sets.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
 
@@ -114,7 +117,15 @@ Variant CCOMRP::COTranDTRecs(const std::string& cono) {
           req->Close();
         }
         result->SetSort("PARTNO,TRANDT");
-        CostParts(cono, *result, cn, status_sn, status_dt);
+        // The report's parts are those of the production order's lines and
+        // of the requirement: the average prices name them by a subquery
+        // over those rows (a few more parts do no harm), where a list of
+        // thousands of part numbers would cost the server more to plan than
+        // the lines cost to read.
+        const std::string q = vb::Quote(mo);
+        CostParts(cono, *result, cn, status_sn, status_dt,
+                  "STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE STKTRANDT.REFERENCE=" + q +
+                      " OR STKTRANDT.MONO=" + q + " UNION ALL " + OneLevelRequirementParts(cono, is_def_bom) + ")");
         cn->Close();
         return Variant(result);
       },
@@ -122,7 +133,7 @@ Variant CCOMRP::COTranDTRecs(const std::string& cono) {
 }
 
 void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const std::shared_ptr<data::Connection>& cn,
-                       const Variant& status_sn, const Variant& status_dt) {
+                       const Variant& status_sn, const Variant& status_dt, const std::string& parts_term) {
   if (result.EOF() && result.BOF()) return;
   // The purchase receipts booked to the order, all parts at once, each
   // part's newest first. The database matches a part number ignoring case,
@@ -140,23 +151,23 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
             " AND STKTRANHD.TRANTYPE='STK010POREV' AND STKTRANDT.UPRICE>0"
             " ORDER BY STKTRANDT.PARTNO,STKTRANHD.TRANDT DESC",
         cn);
-    std::map<std::pair<std::string, double>, double> rates;
-    ObjectPtr services;
     data::Field &part = rec->Field("PARTNO"), &trandt = rec->Field("TRANDT"), &qty = rec->Field("QTY"),
                 &uprice = rec->Field("UPRICE"), &currency = rec->Field("CURRENCYNM");
+    // The rates of the receipts' currencies, in one read.
+    std::vector<std::string> currencies;
+    {
+      contract::KeySet seen;
+      for (; !rec->EOF(); rec->MoveNext())
+        if (!currency.Value().IsNull() && seen.insert(currency.Value().ToString()).second)
+          currencies.push_back(currency.Value().ToString());
+    }
+    const contract::CurrencyRates rates(currencies, cn);
+    if (!(rec->EOF() && rec->BOF())) rec->MoveFirst();
     for (; !rec->EOF(); rec->MoveNext()) {
       Sum& s = sums[Text(part.Value())];
       const double q = qty.Value().ToDouble(), u = uprice.Value().ToDouble();
       if (!currency.Value().IsNull()) {
-        const std::string name = currency.Value().ToString();
-        const Variant& date = trandt.Value();
-        const auto key = std::make_pair(name, date.IsNull() ? -1e300 : date.ToDate().serial);
-        auto found = rates.find(key);
-        if (found == rates.end()) {
-          if (!services) services = Services();
-          found = rates.emplace(key, services->Call("GetCurrencyRate", {date, Variant(name)}).ToDouble()).first;
-        }
-        const double rate = found->second;
+        const double rate = rates.Rate(trandt.Value(), currency.Value().ToString());
         s.amount += rate > 0 ? q * u / rate : q * u;
       } else {
         s.amount += q * u;
@@ -178,23 +189,40 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
     period = contract::ReadPricePeriod(Variant(end), system_database, cn);
   };
 
+  // Parts without a positive receipt amount are valued at their average
+  // price, all of them by one read.
   data::Field &part = result.Field("PARTNO"), &uprice = result.Field("UPRICE");
+  std::vector<std::string> unbought;
+  for (result.MoveFirst(); !result.EOF(); result.MoveNext()) {
+    const std::string no = Text(part.Value());
+    auto found = sums.find(no);
+    if (found != sums.end() && found->second.amount > 0) {
+      if (found->second.qty == 0) Raise(kErrDivByZero);
+    } else {
+      unbought.push_back(no);
+    }
+  }
+  contract::KeyMap<double> average;
+  if (!unbought.empty()) {
+    read_period();
+    ObjectPtr services = Services();
+    average = contract::AveragePrices(unbought, parts_term, period.price_literal, period.close_literal, cn,
+                                      [&](const std::string& no) {
+                                        return services
+                                            ->Call("GetAvgUprice", {Variant(no), Variant(period.price_literal),
+                                                                    Variant(period.close_literal), Variant(cn),
+                                                                    Variant(int16_t{1})})
+                                            .ToDouble();
+                                      });
+  }
   std::string last_part;
   double cost = 0;
   for (result.MoveFirst(); !result.EOF(); result.MoveNext()) {
     const std::string no = Text(part.Value());
     if (no != last_part) {
       auto found = sums.find(no);
-      if (found != sums.end() && found->second.amount > 0) {
-        if (found->second.qty == 0) Raise(kErrDivByZero);
-        cost = found->second.amount / found->second.qty;
-      } else {
-        read_period();
-        cost = Services()
-                   ->Call("GetAvgUprice", {Variant(no), Variant(period.price_literal), Variant(period.close_literal),
-                                           Variant(cn), Variant(int16_t{1})})
-                   .ToDouble();
-      }
+      if (found != sums.end() && found->second.amount > 0) cost = found->second.amount / found->second.qty;
+      else cost = average.at(no);
     }
     uprice.SetValue(Variant(cost));
     last_part = no;

@@ -17,26 +17,21 @@ std::string KeyText(const Variant& v) { return v.IsNull() ? std::string() : v.To
 }  // namespace
 
 const contract::TableDef& CASSMBOM::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CASSMBOM";
-    d.table = "ASSMBOM";
-    d.program = "ENG002BOM";
-    d.keys = {"cAssmNO", "cPartNO"};
-    d.read =
-        "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM"
-        " From ASSMBOM INNER JOIN PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO "
-        " Where ASSMBOM.ASSMNO='{0}' AND ASSMBOM.PARTNO='{1}'";
-    d.owner = "Select ADDBY from ASSMBOM WHERE ASSMNO='{0}' AND PARTNO='{1}'";
-    d.column_template = "Select top 1 * From ASSMBOM";
-    d.update_where = " Where ASSMNO='{0}' AND [PartNO]='{1}'";
-    d.exists = "Select * From ASSMBOM where ASSMNO='{0}' And PartNO='{1}'";
-    d.deletes = {"Delete From ASSMBOM Where ASSMNO='{0}' AND PARTNO='{1}'",
-                 "Delete From AMBOMRPL Where ASSMNO='{0}' AND MPARTNO='{1}'"};
-    d.empty_database_kind = true;
-    d.trim_delete_key = true;
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CASSMBOM",
+      .table = "ASSMBOM",
+      .program = "ENG002BOM",
+      .keys = {"cAssmNO", "cPartNO"},
+      .owner = "Select ADDBY from ASSMBOM WHERE ASSMNO='{0}' AND PARTNO='{1}'",
+      .empty_database_kind = true,
+      .read = {.sql = "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From ASSMBOM INNER JOIN "
+                      "PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO  Where ASSMBOM.ASSMNO='{0}' AND ASSMBOM.PARTNO='{1}'"},
+      .update = {.column_template = "Select top 1 * From ASSMBOM", .where = " Where ASSMNO='{0}' AND [PartNO]='{1}'"},
+      .insert = {.exists = "Select * From ASSMBOM where ASSMNO='{0}' And PartNO='{1}'"},
+      .remove = {.trim = {0, 1},
+                 .statements = {"Delete From ASSMBOM Where ASSMNO='{0}' AND PARTNO='{1}'",
+                                "Delete From AMBOMRPL Where ASSMNO='{0}' AND MPARTNO='{1}'"}},
+  };
   return def;
 }
 
@@ -69,7 +64,7 @@ Variant CASSMBOM::Insert(const Variant& assembly, const Variant& component, cons
         Refuse(contract::kMsgNotFound);
       }
     }
-    auto& line = Query(op, contract::Fill(Def().exists, {assembly, component}));
+    auto& line = Query(op, contract::Fill(Def().insert.exists, {assembly, component}));
     if (!line.EOF()) {
       line.Close();
       op.cn->Close();

@@ -34,7 +34,7 @@ Variant CParts::Insert(const Variant& part_no, const Variant& names, const Varia
     Op op;
     RequireRight(op, Def().program, contract::Right::Insert);
     OpenIfClosed(op);
-    auto& existing = Query(op, contract::Fill(Def().exists, {part_no}));
+    auto& existing = Query(op, contract::Fill(Def().insert.exists, {part_no}));
     if (!existing.EOF()) {
       existing.Close();
       op.cn->Close();

@@ -14,30 +14,24 @@ std::string KeyText(const Variant& v) { return v.IsNull() ? std::string() : v.To
 }  // namespace
 
 const contract::TableDef& CParts::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CParts";
-    d.table = "PARTS";
-    d.program = "ENG001PARTP";
-    d.keys = {"cPartNO"};
-    d.read = "Select * From PARTS Where PARTNO='{0}' OR UPC='{0}'";
-    d.owner = "Select ADDBY from PARTS WHERE PARTNO='{0}'";
-    d.column_template = "Select top 1 * From PARTS";
-    d.update_where = " Where PartNo='{0}'";
-    d.exists = "Select top 1 * From PARTS where PartNo='{0}'";
-    // The part, its own BOM lines, routing, notes, every cross-reference to
-    // or from it, and its QC standards. Lines of other assemblies that use
-    // the part stay.
-    d.deletes = {"Delete From PARTS Where PartNo='{0}'",
-                 "Delete From ASSMBOM Where ASSMNO='{0}'",
-                 "Delete From PROUTES Where PartNo='{0}'",
-                 "Delete From PARTSNOTE Where PartNo='{0}'",
-                 "Delete From PARTREF Where PartNo='{0}' OR REFNO='{0}'",
-                 "Delete From PARTQCNOTE Where PartNo='{0}'"};
-    d.empty_database_kind = true;
-    d.status_words = true;
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CParts",
+      .table = "PARTS",
+      .program = "ENG001PARTP",
+      .keys = {"cPartNO"},
+      .owner = "Select ADDBY from PARTS WHERE PARTNO='{0}'",
+      .empty_database_kind = true,
+      .read = {.sql = "Select * From PARTS Where PARTNO='{0}' OR UPC='{0}'"},
+      .update = {.column_template = "Select top 1 * From PARTS", .where = " Where PartNo='{0}'", .status_words = true},
+      .insert = {.exists = "Select top 1 * From PARTS where PartNo='{0}'"},
+      // The part, its own BOM lines, routing, notes, every cross-reference to
+      // or from it, and its QC standards. Lines of other assemblies that use
+      // the part stay.
+      .remove = {.statements = {"Delete From PARTS Where PartNo='{0}'", "Delete From ASSMBOM Where ASSMNO='{0}'",
+                                "Delete From PROUTES Where PartNo='{0}'", "Delete From PARTSNOTE Where PartNo='{0}'",
+                                "Delete From PARTREF Where PartNo='{0}' OR REFNO='{0}'",
+                                "Delete From PARTQCNOTE Where PartNo='{0}'"}},
+  };
   return def;
 }
 
@@ -95,7 +89,7 @@ Variant CParts::Delete(Variant& part_no) {
         throw contract::Refused{};
     }
     InTransaction(op, [&] {
-      for (const auto& sql : Def().deletes) Execute(op, Fill(sql, key));
+      for (const auto& sql : Def().remove.statements) Execute(op, Fill(sql, key));
     });
     op.cn->Close();
     return kOk;

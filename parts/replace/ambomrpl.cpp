@@ -29,25 +29,21 @@ void TrimBack(Variant& key) {
 }  // namespace
 
 const contract::TableDef& CAMBOMRPL::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CAMBOMRPL";
-    d.table = "AMBOMRPL";
-    d.program = "ENG002BOM";
-    d.keys = {"cAssmNO", "cMPARTNO", "cPartNO"};
-    d.read =
-        "Select PARTS.PARTNO,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,"
-        "AMBOMRPL.ENGUNIT,AMBOMRPL.URATE,AMBOMRPL.WSRATE,AMBOMRPL.NOTES,AMBOMRPL.ADDBY,AMBOMRPL.ADDDT,"
-        "AMBOMRPL.EDITBY,AMBOMRPL.EDITDT "
-        " From AMBOMRPL INNER JOIN PARTS ON AMBOMRPL.PARTNO=PARTS.PARTNO "
-        " Where AMBOMRPL.ASSMNO='{0}' AND AMBOMRPL.MPARTNO='{1}' AND AMBOMRPL.PARTNO='{2}'";
-    d.owner = "Select ADDBY from AMBOMRPL WHERE ASSMNO='{0}' AND MPARTNO='{1}' AND PARTNO='{2}'";
-    d.column_template = "Select top 1 * From AMBOMRPL";
-    d.update_where = " Where ASSMNO='{0}' AND [MPartNO]='{1}' AND [PartNO]='{2}'";
-    d.exists = "Select TOP 1 * From AMBOMRPL where ASSMNO='{0}' And MPARTNO='{1}' And [PartNO]='{2}'";
-    d.empty_database_kind = true;
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CAMBOMRPL",
+      .table = "AMBOMRPL",
+      .program = "ENG002BOM",
+      .keys = {"cAssmNO", "cMPARTNO", "cPartNO"},
+      .owner = "Select ADDBY from AMBOMRPL WHERE ASSMNO='{0}' AND MPARTNO='{1}' AND PARTNO='{2}'",
+      .empty_database_kind = true,
+      .read = {.sql = "Select PARTS.PARTNO,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,"
+                      "AMBOMRPL.ENGUNIT,AMBOMRPL.URATE,AMBOMRPL.WSRATE,AMBOMRPL.NOTES,AMBOMRPL.ADDBY,AMBOMRPL.ADDDT,"
+                      "AMBOMRPL.EDITBY,AMBOMRPL.EDITDT  From AMBOMRPL INNER JOIN PARTS ON AMBOMRPL.PARTNO=PARTS.PARTNO "
+                      " Where AMBOMRPL.ASSMNO='{0}' AND AMBOMRPL.MPARTNO='{1}' AND AMBOMRPL.PARTNO='{2}'"},
+      .update = {.column_template = "Select top 1 * From AMBOMRPL",
+                 .where = " Where ASSMNO='{0}' AND [MPartNO]='{1}' AND [PartNO]='{2}'"},
+      .insert = {.exists = "Select TOP 1 * From AMBOMRPL where ASSMNO='{0}' And MPARTNO='{1}' And [PartNO]='{2}'"},
+  };
   return def;
 }
 

@@ -29,7 +29,7 @@ Variant MarkedInsert(BusinessObject& bo, const contract::TableDef& def, const Ma
       bo.Refuse(contract::kMsgNotFound);
     }
     // The empty result of the duplicate test is the column template.
-    auto& rs = bo.Query(op, Fill(def.exists, keys));
+    auto& rs = bo.Query(op, Fill(def.insert.exists, keys));
     if (!rs.EOF()) {
       rs.Close();
       op.cn->Close();

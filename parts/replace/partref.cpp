@@ -23,24 +23,19 @@ const MarkDef& Marks() {
 }  // namespace
 
 const contract::TableDef& CPartRef::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CPartRef";
-    d.table = "PARTREF";
-    d.program = "ENG005PREF";
-    d.keys = {"cPartNO", "cRefNO"};
-    d.read =
-        "Select PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.CATEGORYNM,PARTS.COLORNO,PARTS.COLORNM,"
-        "PARTS.UNITNM,PARTREF.ADDBY,PARTREF.ADDDT,PARTREF.EDITBY,PARTREF.EDITDT "
-        " FROM PARTREF INNER JOIN PARTS ON PARTREF.PARTNO=PARTS.PARTNO "
-        " WHERE PARTREF.PARTNO='{0}' AND PARTREF.REFNO='{1}'";
-    d.owner = "Select ADDBY from PARTREF WHERE  PARTNO='{0}' AND REFNO='{1}'";
-    d.column_template = "Select top 1 * From PARTREF";
-    d.update_where = " Where PARTNO='{0}' AND REFNO='{1}'";
-    d.exists = "Select TOP 1 * From PARTREF where PARTNO='{0}' AND REFNO='{1}'";
-    d.empty_database_kind = true;
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CPartRef",
+      .table = "PARTREF",
+      .program = "ENG005PREF",
+      .keys = {"cPartNO", "cRefNO"},
+      .owner = "Select ADDBY from PARTREF WHERE  PARTNO='{0}' AND REFNO='{1}'",
+      .empty_database_kind = true,
+      .read = {.sql = "Select PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.CATEGORYNM,PARTS.COLORNO,PARTS.COLORNM,"
+                      "PARTS.UNITNM,PARTREF.ADDBY,PARTREF.ADDDT,PARTREF.EDITBY,PARTREF.EDITDT  FROM PARTREF INNER JOIN "
+                      "PARTS ON PARTREF.PARTNO=PARTS.PARTNO  WHERE PARTREF.PARTNO='{0}' AND PARTREF.REFNO='{1}'"},
+      .update = {.column_template = "Select top 1 * From PARTREF", .where = " Where PARTNO='{0}' AND REFNO='{1}'"},
+      .insert = {.exists = "Select TOP 1 * From PARTREF where PARTNO='{0}' AND REFNO='{1}'"},
+  };
   return def;
 }
 

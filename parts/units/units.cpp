@@ -8,10 +8,10 @@ namespace erp::brisel {
 const contract::TableDef& CUnits::Def() {
   static const contract::TableDef def = [] {
     auto d = contract::OneKeyTable("CUnits", "UNITS", "UNITNM", "cUnitNM", "ENG016UNITS");
-    d.exists = "Select top 1 * From UNITS where UNITNM='{0}'";
-    d.read_into_new = true;
-    d.trim_delete_key = true;
-    d.insert_refusal = contract::InsertRefusal::CopyRightsOr16;
+    d.read.into = contract::ReadInto::NewWhenFound;
+    d.insert.exists = "Select top 1 * From UNITS where UNITNM='{0}'";
+    d.insert.refusal = contract::InsertRefusal::CopyRightsOr16;
+    d.remove.trim = {0};
     return d;
   }();
   return def;

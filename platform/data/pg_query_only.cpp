@@ -20,29 +20,33 @@ constexpr const char* kQuerySavepoint = "erp_query";
 
 }  // namespace
 
-ResultSet PgSession::RunQuery(const std::string& sql) {
+PgSession::Outcome PgSession::AttemptQuery(const Plan& plan) {
   const bool outside = !InTransaction();
   const bool begin = begin_pending_;
-  std::vector<std::string> steps;
+  const std::string savepoint = std::string("SAVEPOINT ") + kQuerySavepoint;
+  const std::string undo_savepoint = std::string("ROLLBACK TO SAVEPOINT ") + kQuerySavepoint;
+  const std::string release = std::string("RELEASE SAVEPOINT ") + kQuerySavepoint;
+  std::vector<Step> steps;
+  size_t query = 0;
   if (outside) {
-    steps = {"BEGIN READ ONLY", sql, "ROLLBACK"};
+    steps.emplace_back("BEGIN READ ONLY");
+    query = AddSteps(steps, plan);
+    steps.emplace_back("ROLLBACK");
   } else {
-    if (begin) steps.push_back(begin_statement_);
-    steps.push_back(std::string("SAVEPOINT ") + kQuerySavepoint);
-    steps.push_back("SET TRANSACTION READ ONLY");
-    steps.push_back(sql);
-    steps.push_back(std::string("ROLLBACK TO SAVEPOINT ") + kQuerySavepoint);
-    steps.push_back(std::string("RELEASE SAVEPOINT ") + kQuerySavepoint);
+    if (begin) steps.emplace_back(begin_statement_.c_str());
+    steps.emplace_back(savepoint.c_str());
+    steps.emplace_back("SET TRANSACTION READ ONLY");
+    query = AddSteps(steps, plan);
+    steps.emplace_back(undo_savepoint.c_str());
+    steps.emplace_back(release.c_str());
   }
-  const size_t query = outside ? 1 : (begin ? 3 : 2);
+  const size_t first = plan.parse ? query - 1 : query;
 
-  std::vector<const char*> texts;
-  for (const std::string& step : steps) texts.push_back(step.c_str());
   // Each step's first result is its own; a step without one was lost with
   // the connection.
   std::vector<Result> results;
   bool lost = false;
-  for (auto& list : Pipeline(texts)) {
+  for (auto& list : Pipeline(steps)) {
     lost = lost || list.empty();
     if (!list.empty()) results.emplace_back(list.front());
     for (size_t i = 1; i < list.size(); ++i) PQclear(list[i]);
@@ -50,23 +54,33 @@ ResultSet PgSession::RunQuery(const std::string& sql) {
   if (lost || PQstatus(conn_) != CONNECTION_OK) RaiseConnection();
 
   // The first step that failed; those after it did not run.
-  const PGresult* failed = nullptr;
+  Outcome out;
   size_t failed_at = 0;
-  for (size_t i = 0; i < results.size() && !failed; ++i)
+  for (size_t i = 0; i < results.size() && !out.failure; ++i)
     if (Failed(results[i].get())) {
-      failed = results[i].get();
+      out.failure = std::move(results[i]);
       failed_at = i;
     }
-  if (begin && (!failed || failed_at > 0)) begin_pending_ = false;  // BEGIN ran
-  if (failed) {
-    // Undo what the failure left open; should that fail too, the session's
-    // next user finds it out (the pool resets a session between users).
-    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-      const std::string undo =
-          outside ? std::string("ROLLBACK")
-                  : std::string("ROLLBACK TO SAVEPOINT ") + kQuerySavepoint + ";RELEASE SAVEPOINT " + kQuerySavepoint;
-      Result undone(PQexec(conn_, undo.c_str()));
-    }
+  if (begin && (!out.failure || failed_at > 0)) begin_pending_ = false;  // BEGIN ran
+  if (!out.failure) {
+    out.result = std::move(results[query]);
+    return out;
+  }
+  out.statement_failed = failed_at >= first && failed_at <= query;
+  out.parse_failed = plan.parse && failed_at == first;
+  // Undo what the failure left open; should that fail too, the session's
+  // next user finds it out (the pool resets a session between users).
+  if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+    const std::string undo = outside ? std::string("ROLLBACK") : undo_savepoint + ";" + release;
+    Result undone(PQexec(conn_, undo.c_str()));
+  }
+  return out;
+}
+
+ResultSet PgSession::RunQuery(const std::string& sql) {
+  Outcome o = MayChangeSettings(sql) ? AttemptQuery(Plan{&sql})
+                                     : RunPrepared(sql, &PgSession::AttemptQuery);
+  if (const PGresult* failed = o.failure.get()) {
     // The server's refusal of a write in the read-only transaction is this
     // layer's refusal of a statement that is no query.
     const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
@@ -77,9 +91,9 @@ ResultSet PgSession::RunQuery(const std::string& sql) {
       Raise(kDbSyntax, "Only a query may be run here: " + e.description());
     }
   }
-  if (PQresultStatus(results[query].get()) != PGRES_TUPLES_OK)
+  if (PQresultStatus(o.result.get()) != PGRES_TUPLES_OK)
     Raise(kDbSyntax, "Only a query may be run here: the statement returns no rows");
-  return ToResultSet(conn_, results[query].get(), *catalog_);
+  return ToResultSet(conn_, o.result.get(), *catalog_);
 }
 
 }  // namespace erp::data::pg

@@ -1,6 +1,6 @@
 // Result conversion of the PostgreSQL backend. Values arrive as text (the
-// session uses the simple query protocol) in the ISO forms that the session
-// asks for; each column is converted by the ADO type its OID maps to.
+// session asks for text results) in the ISO forms that the session asks
+// for; each column is converted by the ADO type its OID maps to.
 #include "pg_result.h"
 
 #include <cctype>

@@ -33,8 +33,11 @@ int32_t ErrorNumber(const char* sqlstate) {
 namespace {
 
 bool Holds(std::string_view sql, std::string_view w) {
+  // Run on every statement: the first letter sifts before the comparison.
+  const char lo = static_cast<char>(std::tolower(static_cast<unsigned char>(w[0])));
+  const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
   for (size_t i = 0; i + w.size() <= sql.size(); ++i)
-    if (vb::IEquals(sql.substr(i, w.size()), w)) return true;
+    if ((sql[i] == lo || sql[i] == up) && vb::IEquals(sql.substr(i, w.size()), w)) return true;
   return false;
 }
 
@@ -124,11 +127,20 @@ void PgSession::Command(const std::string& sql) {
 
 bool PgSession::InTransaction() const { return begin_pending_ || PQtransactionStatus(conn_) == PQTRANS_INTRANS; }
 
-std::vector<std::vector<PGresult*>> PgSession::Pipeline(const std::vector<const char*>& statements) {
+std::vector<std::vector<PGresult*>> PgSession::Pipeline(const std::vector<Step>& statements) {
   if (!PQenterPipelineMode(conn_)) RaiseConnection();
   bool sent = true;
-  for (const char* st : statements)
-    sent = sent && PQsendQueryParams(conn_, st, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  for (const Step& st : statements) {
+    if (!sent) break;
+    const int n = st.shape ? static_cast<int>(st.shape->values.size()) : 0;
+    switch (st.kind) {
+      case Step::Text: sent = PQsendQueryParams(conn_, st.text, 0, nullptr, nullptr, nullptr, nullptr, 0); break;
+      case Step::Parse: sent = PQsendPrepare(conn_, st.text, st.shape->text.c_str(), n, st.shape->types.data()); break;
+      case Step::Execute:
+        sent = PQsendQueryPrepared(conn_, st.text, n, st.shape->pointers.data(), nullptr, nullptr, 0);
+        break;
+    }
+  }
   sent = sent && PQpipelineSync(conn_);
   std::vector<std::vector<PGresult*>> results(statements.size());
   if (sent) {
@@ -169,9 +181,156 @@ void PgSession::EndCopy(ExecStatusType status) {
   }
 }
 
+namespace {
+
+// A failure of a kept prepared statement that the same statement prepared
+// anew may not meet: the server no longer holds it, or the tables it was
+// planned on changed (another row type, a column's type, a table dropped
+// and made again). What it meets then is the statement's own answer.
+bool MayBeStale(const PGresult* failure) {
+  const char* state = PQresultErrorField(failure, PG_DIAG_SQLSTATE);
+  if (!state) return false;
+  const std::string_view s(state);
+  return s == "26000" || s == "0A000" || s.substr(0, 2) == "42";
+}
+
+// DISCARD ALL and DEALLOCATE drop the session's prepared statements.
+bool DropsPrepared(std::string_view sql) {
+  size_t b = 0;
+  while (b < sql.size() && std::isspace(static_cast<unsigned char>(sql[b]))) ++b;
+  size_t w = b;
+  while (w < sql.size() && std::isalpha(static_cast<unsigned char>(sql[w]))) ++w;
+  const std::string_view lead = sql.substr(b, w - b);
+  return vb::IEquals(lead, "DISCARD") || vb::IEquals(lead, "DEALLOCATE");
+}
+
+// Deallocations wait for this many dropped statements, so that a session
+// running more shapes than it keeps pays a round trip per batch.
+constexpr size_t kStaleBatch = 16;
+
+}  // namespace
+
+size_t PgSession::AddSteps(std::vector<Step>& steps, const Plan& plan) {
+  if (!plan.shape) {
+    steps.emplace_back(plan.sql->c_str());
+  } else {
+    if (plan.parse) steps.emplace_back(Step::Parse, plan.name->c_str(), plan.shape);
+    steps.emplace_back(Step::Execute, plan.name->c_str(), plan.shape);
+  }
+  return steps.size() - 1;
+}
+
+PgSession::Outcome PgSession::RunPrepared(const std::string& sql, Outcome (PgSession::*attempt)(const Plan&)) {
+  StatementShape shape;
+  if (!ShapeOf(sql, shape)) return (this->*attempt)(Plan{&sql});
+  if (const StatementCache::Entry* kept = statements_.Find(shape.key)) {
+    if (kept->name.empty()) return (this->*attempt)(Plan{&sql});
+    const std::string name = kept->name;
+    Outcome o = (this->*attempt)(Plan{&sql, &shape, &name, false});
+    if (!o.failure || !o.statement_failed || !MayBeStale(o.failure.get())) return o;
+    statements_.Forget(shape.key);
+  }
+  const std::string name = statements_.NewName();
+  Outcome o = (this->*attempt)(Plan{&sql, &shape, &name, true});
+  if (!o.parse_failed) {
+    // Parsed, whether the run then succeeded or not: the server holds it.
+    if (!o.failure || o.statement_failed) statements_.Add(shape.key, name);
+    return o;
+  }
+  // The server would not prepare the shape (a parameter that nothing
+  // types, where the literal is text): the statement as written answers,
+  // and answers next time too.
+  Outcome written = (this->*attempt)(Plan{&sql});
+  if (!written.failure) statements_.Add(shape.key, {});
+  return written;
+}
+
+PgSession::Outcome PgSession::Attempt(const Plan& plan) {
+  Outcome out;
+  auto take = [&out](Result r) {
+    if (Failed(r.get())) {
+      out.failure = std::move(r);
+      out.statement_failed = true;
+    } else {
+      out.result = std::move(r);
+    }
+  };
+  if (!InTransaction() && !plan.parse) {
+    const std::string& sql = *plan.sql;
+    Result r(plan.shape ? PQexecPrepared(conn_, plan.name->c_str(), static_cast<int>(plan.shape->values.size()),
+                                         plan.shape->pointers.data(), nullptr, nullptr, 0)
+                        : PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+    if (!r) RaiseConnection();
+    if (const ExecStatusType st = PQresultStatus(r.get());
+        st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH) {
+      EndCopy(st);
+      Result last;
+      while (PGresult* next = PQgetResult(conn_)) last.reset(next);
+      Raise(kDbSyntax, "COPY statements are not accepted; rows are written with INSERT");
+    }
+    take(std::move(r));
+    return out;
+  }
+
+  // One round trip: inside a transaction the guard, the statement, and the
+  // guard's release; outside one a new statement's parse and its run.
+  const bool inside = InTransaction();
+  const bool begin = begin_pending_;
+  const std::string guard = std::string("SAVEPOINT ") + kGuard;
+  const std::string release = std::string("RELEASE SAVEPOINT ") + kGuard;
+  std::vector<Step> steps;
+  if (begin) steps.emplace_back(begin_statement_.c_str());
+  if (inside) steps.emplace_back(guard.c_str());
+  const size_t first = steps.size();
+  const size_t at = AddSteps(steps, plan);
+  if (inside) steps.emplace_back(release.c_str());
+  std::vector<std::vector<Result>> results;
+  for (auto& list : Pipeline(steps)) {
+    results.emplace_back();
+    for (PGresult* r : list) results.back().emplace_back(r);
+  }
+  // BEGIN's own result; should BEGIN itself have failed, the rest did not run.
+  if (begin && !results.front().empty() && !Failed(results.front().front().get())) begin_pending_ = false;
+  // The first failure is the one to report: what follows it was aborted.
+  for (size_t i = 0; i < results.size(); ++i) {
+    for (auto& r : results[i]) {
+      if (!Failed(r.get())) continue;
+      if (inside && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        // Should the undo fail as well, the transaction stays failed and its
+        // COMMIT reports that.
+        Result undone(PQexec(conn_, ("ROLLBACK TO SAVEPOINT " + std::string(kGuard)).c_str()));
+        Result released(PQexec(conn_, release.c_str()));
+      }
+      out.statement_failed = i >= first && i <= at;
+      out.parse_failed = plan.parse && i + 1 == at;
+      out.failure = std::move(r);
+      return out;
+    }
+  }
+  for (auto& list : results)
+    if (list.empty()) RaiseConnection();
+  out.result = std::move(results[at].front());
+  return out;
+}
+
+void PgSession::DropStale() {
+  std::vector<std::string>& stale = statements_.stale();
+  if (stale.empty()) return;
+  std::string sql;
+  for (const std::string& name : stale) sql += "DEALLOCATE " + name + ";";
+  stale.clear();
+  Result r(PQexec(conn_, sql.c_str()));
+  if (r && PQresultStatus(r.get()) == PGRES_COMMAND_OK) return;
+  // One of them was gone already (dropped by a statement of the client's):
+  // start afresh with none.
+  Result all(PQexec(conn_, "DEALLOCATE ALL"));
+  statements_.Clear();
+}
+
 ResultSet PgSession::Run(const std::string& sql) {
   if (IsCopy(sql)) Raise(kDbSyntax, "COPY statements are not accepted; rows are written with INSERT");
-  if (MayChangeSettings(sql)) settings_touched_ = true;
+  const bool settings = MayChangeSettings(sql);
+  if (settings) settings_touched_ = true;
   // An earlier statement may have turned it off: the tokenizer, and with it
   // the one-statement rule and every quoted value, reads it on.
   if (const char* scs = PQparameterStatus(conn_, "standard_conforming_strings"); !scs || std::strcmp(scs, "on") != 0)
@@ -182,59 +341,14 @@ ResultSet PgSession::Run(const std::string& sql) {
     Exec("SET client_encoding = 'UTF8'");
   if (const char* ds = PQparameterStatus(conn_, "DateStyle"); !ds || std::strncmp(ds, "ISO", 3) != 0)
     Exec("SET DateStyle = ISO, YMD");
-  if (!InTransaction()) {
-    Result r(PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-    if (!r) RaiseConnection();
-    if (const ExecStatusType st = PQresultStatus(r.get());
-        st == PGRES_COPY_IN || st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH) {
-      EndCopy(st);
-      Result last;
-      while (PGresult* next = PQgetResult(conn_)) last.reset(next);
-      Raise(kDbSyntax, "COPY statements are not accepted; rows are written with INSERT");
-    }
-    if (Failed(r.get())) RaiseFrom(r.get());
-    if (PQresultStatus(r.get()) == PGRES_EMPTY_QUERY) return {};
-    return ToResultSet(conn_, r.get(), *catalog_);
-  }
-
-  // One round trip: the guard, the statement, and the guard's release, in
-  // one pipeline.
-  const bool begin = begin_pending_;
-  const std::string guard = std::string("SAVEPOINT ") + kGuard;
-  const std::string release = std::string("RELEASE SAVEPOINT ") + kGuard;
-  std::vector<const char*> statements;
-  if (begin) statements.push_back(begin_statement_.c_str());
-  statements.push_back(guard.c_str());
-  statements.push_back(sql.c_str());
-  statements.push_back(release.c_str());
-  std::vector<std::vector<Result>> results;
-  for (auto& list : Pipeline(statements)) {
-    results.emplace_back();
-    for (PGresult* r : list) results.back().emplace_back(r);
-  }
-  if (begin) {
-    // BEGIN's own result; should BEGIN itself have failed, the rest did not run.
-    if (!results.front().empty() && !Failed(results.front().front().get())) begin_pending_ = false;
-    results.erase(results.begin());
-  }
-  // The first failure is the one to report: what follows it was aborted.
-  for (auto& list : results) {
-    for (auto& r : list) {
-      if (!Failed(r.get())) continue;
-      if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_INERROR) {
-        // Should the undo fail as well, the transaction stays failed and its
-        // COMMIT reports that.
-        Result undone(PQexec(conn_, ("ROLLBACK TO SAVEPOINT " + std::string(kGuard)).c_str()));
-        Result released(PQexec(conn_, release.c_str()));
-      }
-      RaiseFrom(r.get());
-    }
-  }
-  // Results: SAVEPOINT, the statement, RELEASE.
-  if (results.size() < 3 || results[1].empty() || results[2].empty()) RaiseConnection();
-  PGresult* stmt = results[1].front().get();
-  if (PQresultStatus(stmt) == PGRES_EMPTY_QUERY) return {};
-  return ToResultSet(conn_, stmt, *catalog_);
+  if (statements_.stale().size() >= kStaleBatch && !InTransaction()) DropStale();
+  // A statement that may change a setting runs as written: it is seldom
+  // run again, and may be one the server will not prepare.
+  Outcome o = settings ? Attempt(Plan{&sql}) : RunPrepared(sql, &PgSession::Attempt);
+  if (o.failure) RaiseFrom(o.failure.get());
+  if (settings && DropsPrepared(sql)) statements_.Clear();
+  if (PQresultStatus(o.result.get()) == PGRES_EMPTY_QUERY) return {};
+  return ToResultSet(conn_, o.result.get(), *catalog_);
 }
 
 void PgSession::LockUntilEnd(std::string_view key) {
@@ -345,9 +459,14 @@ bool PgSession::Reset() {
     // prepared statements gone. The statement timeout is set again when
     // it is next needed.
     Result r(PQexec(conn_, "DISCARD ALL"));
+    // The server dropped the prepared statements with it (or the session is
+    // closed): the cache forgets them at the same moment.
+    statements_.Clear();
     if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) return false;
     settings_touched_ = false;
     timeout_ = -1;
+  } else if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    DropStale();
   }
   ForgetLevels();
   dates_.ForgetMisses();

@@ -12,6 +12,7 @@
 
 #include "erp/data/backend.h"
 #include "pg_result.h"
+#include "pg_statements.h"
 #include "translate_dates.h"
 
 namespace erp::data::pg {
@@ -45,7 +46,47 @@ class PgSession final : public Session {
   bool Healthy() const;
   const std::string& pool_key() const { return pool_key_; }
 
+  // The prepared statements the session keeps.
+  static constexpr size_t kPreparedStatements = 256;
+  const StatementCache& statements() const { return statements_; }
+
  private:
+  // One step of a pipeline: a text run as written; or a statement's shape
+  // parsed under a name, or run by its name with its values bound.
+  struct Step {
+    enum Kind { Text, Parse, Execute } kind = Text;
+    const char* text = nullptr;  // Text: the statement; Parse, Execute: the name
+    const StatementShape* shape = nullptr;
+    Step(const char* t) : text(t) {}  // NOLINT: a text is a step
+    Step(Kind k, const char* name, const StatementShape* s) : kind(k), text(name), shape(s) {}
+  };
+  // How a statement is sent: as written (shape null), or prepared under
+  // `name`, parsed first when the session has not prepared it yet.
+  struct Plan {
+    const std::string* sql;
+    const StatementShape* shape = nullptr;
+    const std::string* name = nullptr;
+    bool parse = false;
+  };
+  // What a try of a statement left: the statement's result, or the first
+  // failure (and whether the statement's own parse or run failed, not a
+  // step around it).
+  struct Outcome {
+    Result result;
+    Result failure;
+    bool parse_failed = false;
+    bool statement_failed = false;
+  };
+  // Appends the steps that send the statement; the index of its result.
+  static size_t AddSteps(std::vector<Step>& steps, const Plan& plan);
+  // Tries the statement by `attempt` prepared where it may be, as written
+  // where it may not or where the server will not prepare its shape.
+  Outcome RunPrepared(const std::string& sql, Outcome (PgSession::*attempt)(const Plan&));
+  Outcome Attempt(const Plan& plan);
+  Outcome AttemptQuery(const Plan& plan);  // pg_query_only.cpp
+  // Deallocates the statements the cache dropped; outside a transaction.
+  void DropStale();
+
   // Runs a statement that returns nothing; raises on failure. A pending
   // BEGIN goes first.
   void Command(const std::string& sql);
@@ -55,7 +96,7 @@ class PgSession final : public Session {
   [[noreturn]] void RaiseConnection();
   // The statement's results in one round trip, each statement sent with the
   // extended protocol, which runs one statement per query text.
-  std::vector<std::vector<PGresult*>> Pipeline(const std::vector<const char*>& statements);
+  std::vector<std::vector<PGresult*>> Pipeline(const std::vector<Step>& statements);
   std::vector<DeclaredColumn> ReadColumns();
   void EndCopy(ExecStatusType status);
 
@@ -71,6 +112,7 @@ class PgSession final : public Session {
   // A statement ran that may have changed a session setting.
   bool settings_touched_ = false;
   CatalogDates dates_{[this] { return ReadColumns(); }};
+  StatementCache statements_{kPreparedStatements};
 };
 
 // True when a statement may change a setting of the session (SET, RESET,

@@ -32,4 +32,13 @@ inline constexpr size_t kMaxBoundValues = 256;
 inline constexpr size_t kMaxParameterizedText = 1 << 16;
 bool Parameterize(std::string_view sql, Parameterized& out);
 
+// The same for a PostgreSQL session's prepared statements, with $1, $2, ...
+// as the markers; true for every query or data change that may be prepared,
+// with or without literals. A number keeps its text beside its value, to be
+// sent with the type PostgreSQL gives the literal; a literal that a word
+// types (DATE '..', INTERVAL '..') or that is no value (LIMIT 10, the sizes
+// in numeric(10,2)) stays as written, and so does a statement with $ or ?
+// markers of its own.
+bool ParameterizePostgres(std::string_view sql, Parameterized& out);
+
 }  // namespace erp::data

@@ -2,6 +2,7 @@
 #include "report_frame.h"
 
 #include "contract/order_transactions.h"
+#include "contract/unit_flags.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
 
@@ -36,15 +37,37 @@ void ReportCall::SetPricePeriodByStatus(const Variant& status_sn, const Variant&
   SetPricePeriod(by_status ? status_dt : Variant(vb::Today()));
 }
 
+void ReportCall::ReadAveragePrices(const std::vector<std::string>& parts) {
+  std::vector<std::string> missing;
+  for (const auto& p : parts)
+    if (!prices_.count(p)) missing.push_back(p);
+  if (missing.empty()) return;
+  const auto prices = contract::AveragePrices(missing, price_literal_, close_literal_, cn_,
+                                              [&](const std::string& p) { return Service(p); });
+  prices_.insert(prices.begin(), prices.end());
+}
+
 double ReportCall::AveragePrice(const std::string& part) {
   auto found = prices_.find(part);
   if (found != prices_.end()) return found->second;
-  const double price = frame_.Services()
-                           ->Call("GetAvgUprice", {Variant(part), Variant(price_literal_), Variant(close_literal_),
-                                                   Variant(cn_), Variant(int16_t{1})})
-                           .ToDouble();
+  const double price = Service(part);
   prices_.emplace(part, price);
   return price;
+}
+
+double ReportCall::Service(const std::string& part) {
+  return frame_.Services()
+      ->Call("GetAvgUprice", {Variant(part), Variant(price_literal_), Variant(close_literal_), Variant(cn_),
+                              Variant(int16_t{1})})
+      .ToDouble();
+}
+
+void ReportCall::ReadUnits(const std::vector<std::string>& units) {
+  std::vector<std::string> missing;
+  for (const auto& u : units)
+    if (!units_.count(u)) missing.push_back(u);
+  const auto flags = contract::WholePieceUnits(missing, cn_);
+  units_.insert(flags.begin(), flags.end());
 }
 
 int32_t ReportCall::WholePieces(const std::string& unit) {

@@ -6,15 +6,18 @@
 // value parts at the average price of the order's price period. Within one
 // call, each unit's whole-piece test, each part's average price and each
 // currency rate is asked once (ReportCall): parts and units by their
-// number as the database compares it, letter case aside.
+// number as the database compares it, letter case aside. A report that
+// knows its parts and units beforehand reads their prices and flags by set.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contract/business_object.h"
 #include "contract/key.h"
+#include "contract/price_sets.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
 
@@ -68,8 +71,14 @@ class ReportCall {
   const std::string& price_literal() const { return price_literal_; }
   const std::string& close_literal() const { return close_literal_; }
 
+  // The average prices of all the parts a report will price, read by set,
+  // so that AveragePrice answers them from memory.
+  void ReadAveragePrices(const std::vector<std::string>& parts);
   // The part's average price over the price period.
   double AveragePrice(const std::string& part);
+  // The whole-piece flags of all the units a report will round by, read by
+  // set, so that WholePieces answers them from memory.
+  void ReadUnits(const std::vector<std::string>& units);
   // 1 when the unit counts whole pieces (the order requirements object's test).
   int32_t WholePieces(const std::string& unit);
   // The exchange rate of a currency at a date.
@@ -78,6 +87,9 @@ class ReportCall {
   const std::shared_ptr<data::Connection>& cn() const { return cn_; }
 
  private:
+  // The services object's own average price of a part.
+  double Service(const std::string& part);
+
   ReportFrame& frame_;
   std::shared_ptr<data::Connection> cn_;
   std::string price_literal_, close_literal_;

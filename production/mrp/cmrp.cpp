@@ -102,14 +102,27 @@ bool CMRP::Open(bool calc) {
   return true;
 }
 
-Variant CMRP::CalcMRP() {
+// The frame both entries run in: the run's state for the steps, cleared
+// errors, the opened part list on its first row, and the trap that ends a
+// failed run with Nothing.
+template <class Steps>
+Variant CMRP::Planned(bool calc, Steps steps) {
   Run run;
   RunGuard guard(*this, run);
   err.Clear();
   try {
-    if (!Open(true)) return Variant(ObjectPtr());
-    data::Recordset& rs = *run.rs;
-    rs.MoveFirst();
+    if (!Open(calc)) return Variant(ObjectPtr());
+    run.rs->MoveFirst();
+    return steps(run, *run.rs);
+  } catch (...) {
+    err.SetFromCurrentException();
+    part_no_recordset = Variant(ObjectPtr());
+    return Variant(ObjectPtr());
+  }
+}
+
+Variant CMRP::CalcMRP() {
+  return Planned(true, [this](Run& run, data::Recordset& rs) {
     rs.SetSort("PARTNO");
     if (row_by_row || !FastLevels(true)) WalkLevels(true);
 
@@ -127,21 +140,11 @@ Variant CMRP::CalcMRP() {
     run.cn->Close();
     part_no_recordset = Variant(ObjectPtr());
     return Variant(run.rs);
-  } catch (...) {
-    err.SetFromCurrentException();
-    part_no_recordset = Variant(ObjectPtr());
-    return Variant(ObjectPtr());
-  }
+  });
 }
 
 Variant CMRP::CheckMRP(const std::string& part_no, const Variant& wanted_parts) {
-  Run run;
-  RunGuard guard(*this, run);
-  err.Clear();
-  try {
-    if (!Open(false)) return Variant(ObjectPtr());
-    data::Recordset& rs = *run.rs;
-    rs.MoveFirst();
+  return Planned(false, [&](Run& run, data::Recordset& rs) {
     run.wanted = part_no;
     run.list_mode = part_no.empty();
     if (run.list_mode) {
@@ -198,11 +201,7 @@ Variant CMRP::CheckMRP(const std::string& part_no, const Variant& wanted_parts) 
     run.cn->Close();
     part_no_recordset = Variant(ObjectPtr());
     return Variant(run.rs);
-  } catch (...) {
-    err.SetFromCurrentException();
-    part_no_recordset = Variant(ObjectPtr());
-    return Variant(ObjectPtr());
-  }
+  });
 }
 
 void CMRP::WalkLevels(bool calc) {

@@ -96,6 +96,8 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   // The steps of a run, one file each; `run_` is the run in progress.
   // The opening shared by both entries: false when the run ended there.
   bool Open(bool calc);
+  template <class Steps>
+  Variant Planned(bool calc, Steps steps);
   void RaiseProgress(int16_t mission);
   bool HalfFind(const std::string& value, data::Recordset& rs, bool reorder);
 

@@ -4,7 +4,9 @@
 // assemblies that share the component, and its average price; replacement
 // issues as rows of their own. Parts are matched as the database matches
 // them, letter case aside; an ordered part and an issued group are spelled
-// as their PARTS rows are.
+// as their PARTS rows are. The bills of all ordered parts are read at once,
+// their components' units tested by one read, and all parts priced by one
+// read.
 #include <vector>
 
 #include "cmotrandt.h"
@@ -104,29 +106,53 @@ Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
                 &r_unitnm = result->Field("UNITNM"), &r_trandt = result->Field("TRANDT"),
                 &r_reqqty = result->Field("REQQTY"), &r_qty = result->Field("QTY"), &r_notes = result->Field("NOTES"),
                 &r_uprice = result->Field("UPRICE");
-    const Variant bom_date(vb::MakeDate(1900, 1, 1));
-    for (const auto& [assembly, line_qty] : ordered) {
+    // The direct components of every ordered part, in one read; each part's
+    // lines in the order the read returns them.
+    struct BomRow {
+      std::string part;
+      Variant partnm, colornm, unitnm, engqty, wsrate, urate;
+    };
+    contract::KeyMap<std::vector<BomRow>> boms;
+    {
+      std::vector<std::string> assemblies;
+      for (const auto& line : ordered) assemblies.push_back(line.first);
       auto bom = ReadOnly(
           "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From ASSMBOM INNER JOIN PARTS ON "
-          "ASSMBOM.PARTNO=PARTS.PARTNO  Where ASSMBOM.ASSMNO=" +
-              vb::Quote(assembly),
+          "ASSMBOM.PARTNO=PARTS.PARTNO  Where " +
+              contract::InList("ASSMBOM.ASSMNO", assemblies),
           cn);
-      for (; !bom->EOF(); bom->MoveNext()) {
-        const std::string comp = Text(bom->Field("PARTNO").Value());
+      for (; !bom->EOF(); bom->MoveNext())
+        boms[Text(bom->Field("ASSMNO").Value())].push_back(
+            {Text(bom->Field("PARTNO").Value()), bom->Field("PARTNM").Value(), bom->Field("COLORNM").Value(),
+             bom->Field("UNITNM").Value(), bom->Field("ENGQTY").Value(), bom->Field("WSRATE").Value(),
+             bom->Field("URATE").Value()});
+      bom->Close();
+    }
+    {
+      std::vector<std::string> units;
+      for (const auto& line : ordered)
+        if (auto lines_of = boms.find(line.first); lines_of != boms.end())
+          for (const BomRow& b : lines_of->second) units.push_back(Text(b.unitnm));
+      call.ReadUnits(units);
+    }
+    const Variant bom_date(vb::MakeDate(1900, 1, 1));
+    for (const auto& [assembly, line_qty] : ordered) {
+      auto lines_of = boms.find(assembly);
+      if (lines_of == boms.end()) continue;
+      for (const BomRow& b : lines_of->second) {
+        const std::string& comp = b.part;
         result->AddNew();
         r_assm.SetValue(Variant(assembly));
         r_part.SetValue(Variant(comp));
-        r_partnm.SetValue(bom->Field("PARTNM").Value());
-        r_colornm.SetValue(bom->Field("COLORNM").Value());
-        r_unitnm.SetValue(bom->Field("UNITNM").Value());
+        r_partnm.SetValue(b.partnm);
+        r_colornm.SetValue(b.colornm);
+        r_unitnm.SetValue(b.unitnm);
         r_trandt.SetValue(bom_date);
-        const Variant &e = bom->Field("ENGQTY").Value(), &w = bom->Field("WSRATE").Value(),
-                      &u = bom->Field("URATE").Value();
+        const Variant &e = b.engqty, &w = b.wsrate, &u = b.urate;
         if (line_qty.IsNull() || e.IsNull() || w.IsNull() || u.IsNull()) Raise(kErrInvalidNull);
         if (u.ToDouble() == 0) Raise(kErrDivByZero);
         double x = ((line_qty.ToDouble() * e.ToDouble()) * (1 + w.ToDouble())) / u.ToDouble();
-        x = call.WholePieces(Text(bom->Field("UNITNM").Value())) == 1 ? contract::CeilWhole(x)
-                                                                        : vb::RoundHalfEven(x, 3);
+        x = call.WholePieces(Text(b.unitnm)) == 1 ? contract::CeilWhole(x) : vb::RoundHalfEven(x, 3);
         r_reqqty.SetValue(Variant(x));
         auto m_found = required.find(comp);
         const double m = m_found != required.end() ? m_found->second : 0;
@@ -148,7 +174,6 @@ Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
         }
         r_qty.SetValue(Variant(qty));
       }
-      bom->Close();
     }
     std::string caption;
     bool have_caption = false;
@@ -169,6 +194,9 @@ Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
       r_notes.SetValue(Variant(caption + ": " + Text(grp.refpartno)));
     }
     if (!(result->EOF() && result->BOF())) {
+      std::vector<std::string> parts;
+      for (result->MoveFirst(); !result->EOF(); result->MoveNext()) parts.push_back(Text(r_part.Value()));
+      call.ReadAveragePrices(parts);
       for (result->MoveFirst(); !result->EOF(); result->MoveNext())
         r_uprice.SetValue(Variant(call.AveragePrice(Text(r_part.Value()))));
       result->SetSort("ASSMNO,PARTNM");

@@ -1,7 +1,8 @@
 // The order material-transaction report: the order's approved issues and
 // returns, each with the order's whole requirement of the part, a row for
 // each required part without an issue, and every row with the part's
-// average price over the order's price period.
+// average price over the order's price period (all parts priced by one
+// read).
 #include "cmotrandt.h"
 #include "contract/order_transactions.h"
 #include "erp/vb.h"
@@ -49,6 +50,10 @@ Variant CMOTranDT::MOTranDTRecs(const std::string& cono) {
     req->Close();
     result->SetSort("PARTNO,TRANDT");
     data::Field &part = result->Field("PARTNO"), &uprice = result->Field("UPRICE");
+    // Every part's price in one read, then row by row in the sorted order.
+    std::vector<std::string> parts;
+    for (result->MoveFirst(); !result->EOF(); result->MoveNext()) parts.push_back(Text(part.Value()));
+    call.ReadAveragePrices(parts);
     for (result->MoveFirst(); !result->EOF(); result->MoveNext())
       uprice.SetValue(Variant(call.AveragePrice(Text(part.Value()))));
     result->MoveFirst();

@@ -11,29 +11,27 @@ const char kProgram[] = "MPS016DPLAN";
 }
 
 const contract::TableDef& CDailyPlanHD::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CDailyPlanHD";
-    d.table = "MDAILYPLANHD";
-    d.program = kProgram;
-    d.keys = {"pWorkDT"};
-    d.date_keys = {0};
-    d.insert_dates_first = true;
-    // Read puts this date into the caller's variable when it holds no date.
-    d.read_date_fallback = "1990/01/01";
-    d.keys_handed_back = {0};
-    d.read = "Select * From MDAILYPLANHD Where WORKDT={0:d}";
-    d.read_into_new = true;
-    d.owner = "Select ADDBY from MDAILYPLANHD WHERE WORKDT={0:d}";
-    d.owner_cursor = data::adOpenStatic;
-    d.column_template = "Select top 1 * From MDAILYPLANHD";
-    d.update_where = " Where WORKDT={0:d}";
-    d.exists = "Select top 1 * From MDAILYPLANHD where WORKDT={0:d}";
-    d.insert_refusal = contract::InsertRefusal::CopyRights;
-    // The day's lines of every department and order go with the header.
-    d.deletes = {"Delete From MDAILYPLANHD Where WORKDT={0:d}", "Delete From MDAILYPLANDT Where WORKDT={0:d}"};
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CDailyPlanHD",
+      .table = "MDAILYPLANHD",
+      .program = kProgram,
+      .keys = {"pWorkDT"},
+      .date_keys = {0},
+      .keys_handed_back = {0},
+      .owner = "Select ADDBY from MDAILYPLANHD WHERE WORKDT={0:d}",
+      .owner_cursor = data::adOpenStatic,
+      .read = {.sql = "Select * From MDAILYPLANHD Where WORKDT={0:d}",
+               .into = contract::ReadInto::NewWhenFound,
+               // Read puts this date into the caller's variable when it holds no date.
+               .date_fallback = "1990/01/01"},
+      .update = {.column_template = "Select top 1 * From MDAILYPLANHD", .where = " Where WORKDT={0:d}"},
+      .insert = {.exists = "Select top 1 * From MDAILYPLANHD where WORKDT={0:d}",
+                 .refusal = contract::InsertRefusal::CopyRights,
+                 .dates_first = true},
+      // The day's lines of every department and order go with the header.
+      .remove = {.statements = {"Delete From MDAILYPLANHD Where WORKDT={0:d}",
+                                "Delete From MDAILYPLANDT Where WORKDT={0:d}"}},
+  };
   return def;
 }
 
@@ -57,7 +55,7 @@ Variant CDailyPlanHD::UpdateByWord(const Variant& work_date, const Variant& name
     const Right right = word == "APPROVED" ? Right::Approve : word == "UNAPPROVED" ? Right::Unapprove : Right::Update;
     RequireRight(op, d.program, right, Fill(d.owner, keys), d.owner_cursor);
     OpenIfClosed(op);
-    Query(op, Fill(d.column_template, keys));
+    Query(op, Fill(d.update.column_template, keys));
     std::string sql;
     if (right == Right::Approve) {
       sql = BuildInsert(op, d.table, names, values);
@@ -65,7 +63,7 @@ Variant CDailyPlanHD::UpdateByWord(const Variant& work_date, const Variant& name
       op.rs->Close();
       sql = Fill("DELETE FROM MDAILYPLANHD WHERE WORKDT={0:d}", keys);
     } else {
-      sql = BuildUpdate(op, d.table, names, values) + Fill(d.update_where, keys);
+      sql = BuildUpdate(op, d.table, names, values) + Fill(d.update.where, keys);
     }
     Execute(op, sql);
     op.cn->Close();
@@ -75,30 +73,29 @@ Variant CDailyPlanHD::UpdateByWord(const Variant& work_date, const Variant& name
 
 const contract::TableDef& CDAILYPLANDT::Def() {
   static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CDAILYPLANDT";
-    d.table = "MDAILYPLANDT";
-    d.program = kProgram;
-    d.keys = {"pWorkDT", "pDeptNO", "pCONO", "pRouteNO"};
-    d.date_keys = {0};
-    d.insert_dates_first = true;
-    d.read_date_fallback = "1990/01/01";
-    d.keys_handed_back = {0};
     const std::string line = "Where WORKDT={0:d} AND DEPTNO='{1}' AND CONO='{2}' AND ROUTENO='{3}'";
-    d.read =
-        "Select MDAILYPLANDT.*,PARTS.PARTNM FROM MDAILYPLANDT LEFT JOIN PARTS ON MDAILYPLANDT.PARTNO=PARTS.PARTNO "
-        "WHERE MDAILYPLANDT.WORKDT={0:d} AND MDAILYPLANDT.DEPTNO='{1}' AND MDAILYPLANDT.CONO='{2}' AND "
-        "MDAILYPLANDT.ROUTENO='{3}'";
-    d.read_into_new = true;
-    d.owner = "Select ADDBY from MDAILYPLANDT " + line;
-    d.owner_cursor = data::adOpenStatic;
-    d.column_template = "Select top 1 * From MDAILYPLANDT";
-    // The UPDATE from the statement builder ends with a blank.
-    d.update_where = line;
-    d.exists = "Select top 1 * From MDAILYPLANDT " + line;
-    d.insert_refusal = contract::InsertRefusal::CopyRights;
-    d.deletes = {"Delete From MDAILYPLANDT " + line};
-    return d;
+    return contract::TableDef{
+        .class_name = "CDAILYPLANDT",
+        .table = "MDAILYPLANDT",
+        .program = kProgram,
+        .keys = {"pWorkDT", "pDeptNO", "pCONO", "pRouteNO"},
+        .date_keys = {0},
+        .keys_handed_back = {0},
+        .owner = "Select ADDBY from MDAILYPLANDT " + line,
+        .owner_cursor = data::adOpenStatic,
+        .read = {.sql = "Select MDAILYPLANDT.*,PARTS.PARTNM FROM MDAILYPLANDT LEFT JOIN PARTS ON "
+                        "MDAILYPLANDT.PARTNO=PARTS.PARTNO WHERE MDAILYPLANDT.WORKDT={0:d} AND "
+                        "MDAILYPLANDT.DEPTNO='{1}' AND MDAILYPLANDT.CONO='{2}' AND MDAILYPLANDT.ROUTENO='{3}'",
+                 .into = contract::ReadInto::NewWhenFound,
+                 .date_fallback = "1990/01/01"},
+        .update = {.column_template = "Select top 1 * From MDAILYPLANDT",
+                   // The UPDATE from the statement builder ends with a blank.
+                   .where = line},
+        .insert = {.exists = "Select top 1 * From MDAILYPLANDT " + line,
+                   .refusal = contract::InsertRefusal::CopyRights,
+                   .dates_first = true},
+        .remove = {.statements = {"Delete From MDAILYPLANDT " + line}},
+    };
   }();
   return def;
 }

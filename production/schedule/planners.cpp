@@ -7,8 +7,8 @@ namespace erp::gantor {
 const contract::TableDef& CPlanners::Def() {
   static const contract::TableDef def = [] {
     auto d = contract::OneKeyList("CPlanners", "PLANNERS", "PLANNERNO", "cPlannerNO", "MPS091PLAN");
-    d.trim_delete_key = false;
     d.owner_cursor = data::adOpenStatic;
+    d.remove.trim = {};
     return d;
   }();
   return def;

@@ -19,11 +19,11 @@ const char kLineOfRecord[] = "  AND MONO='{2}' And PARTNO='{3}' AND ROUTENO='{4}
 const contract::TableDef& CMRecPHD::Def() {
   static const contract::TableDef def = [] {
     auto d = contract::OneKeyTable("CMRecPHD", "MRECPHD", "RECID", "cRecID", kProgram);
-    d.exists = "Select top 1 * From MRECPHD where RECID='{0}'";
-    d.insert_refusal = contract::InsertRefusal::CopyRights;
-    d.trim_delete_key = true;
-    d.deletes = {"Delete From MRECPHD Where RECID='{0}'", "Delete From MRECPMAN WHERE RECID='{0}'",
-                 "Delete From MRECPDT WHERE RECID='{0}'"};
+    d.insert.exists = "Select top 1 * From MRECPHD where RECID='{0}'";
+    d.insert.refusal = contract::InsertRefusal::CopyRights;
+    d.remove.trim = {0};
+    d.remove.statements = {"Delete From MRECPHD Where RECID='{0}'", "Delete From MRECPMAN WHERE RECID='{0}'",
+                           "Delete From MRECPDT WHERE RECID='{0}'"};
     return d;
   }();
   return def;
@@ -148,19 +148,19 @@ Variant CMRecPHD::Delete2(const std::vector<Variant>& client_keys) {
 
 const contract::TableDef& CMRecPMan::Def() {
   static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CMRecPMan";
-    d.table = "MRECPMAN";
-    d.program = kProgram;
-    d.keys = {"cRecID", "cEmployeeID"};
-    d.read = "Select MRECPMAN.*  From MRECPMAN WHERE RECID='{0}'  AND MRECPMAN.EMPLOYEEID='{1}'";
-    d.read_into_new = true;
-    d.owner = kHeaderOwner;
-    d.column_template = "Select top 1 * From MRECPMAN";
-    d.update_where = " WHERE RECID='{0}'  AND MRECPMAN.EMPLOYEEID='{1}'";
-    d.exists = d.read;
-    d.deletes = {"Delete From MRECPMAN  WHERE RECID='{0}'  AND MRECPMAN.EMPLOYEEID='{1}'"};
-    return d;
+    const std::string line = "Select MRECPMAN.*  From MRECPMAN WHERE RECID='{0}'  AND MRECPMAN.EMPLOYEEID='{1}'";
+    return contract::TableDef{
+        .class_name = "CMRecPMan",
+        .table = "MRECPMAN",
+        .program = kProgram,
+        .keys = {"cRecID", "cEmployeeID"},
+        .owner = kHeaderOwner,
+        .read = {.sql = line, .into = contract::ReadInto::NewWhenFound},
+        .update = {.column_template = "Select top 1 * From MRECPMAN",
+                   .where = " WHERE RECID='{0}'  AND MRECPMAN.EMPLOYEEID='{1}'"},
+        .insert = {.exists = line},
+        .remove = {.statements = {"Delete From MRECPMAN  WHERE RECID='{0}'  AND MRECPMAN.EMPLOYEEID='{1}'"}},
+    };
   }();
   return def;
 }
@@ -170,27 +170,26 @@ const std::vector<std::string>& CMRecPMan::DeleteStatements(const std::vector<Va
                                                  "Delete From MRECPDT   WHERE RECID='{0}'"};
   const Variant& worker = keys[1];
   if (worker.IsString() && worker.ToString() == "NONE") return clear;
-  return Def().deletes;
+  return Def().remove.statements;
 }
 
 const contract::TableDef& CMRecPDt::Def() {
   static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CMRecPDt";
-    d.table = "MRECPDT";
-    d.program = kProgram;
-    d.keys = {"cRecID", "cMONO", "cPartNO", "cRouteNO"};
-    d.read =
-        "Select MRECPDT.*,PARTS.PARTNM  From MRECPDT LEFT JOIN PARTS ON MRECPDT.PARTNO=PARTS.PARTNO WHERE "
-        "MRECPDT.RECID='{0}'  AND MRECPDT.MONO='{1}' And MRECPDT.PARTNO='{2}' AND MRECPDT.ROUTENO='{3}'";
-    d.read_into_new = true;
-    d.owner = kHeaderOwner;
-    d.column_template = "Select top 1 * From MRECPDT";
     const std::string key = " WHERE RECID='{0}'  AND MONO='{1}' And PARTNO='{2}' AND ROUTENO='{3}'";
-    d.update_where = key;
-    d.exists = "Select MRECPDT.*  From MRECPDT" + key;
-    d.deletes = {"Delete From MRECPDT " + key};
-    return d;
+    return contract::TableDef{
+        .class_name = "CMRecPDt",
+        .table = "MRECPDT",
+        .program = kProgram,
+        .keys = {"cRecID", "cMONO", "cPartNO", "cRouteNO"},
+        .owner = kHeaderOwner,
+        .read = {.sql =
+                     "Select MRECPDT.*,PARTS.PARTNM  From MRECPDT LEFT JOIN PARTS ON MRECPDT.PARTNO=PARTS.PARTNO WHERE "
+                     "MRECPDT.RECID='{0}'  AND MRECPDT.MONO='{1}' And MRECPDT.PARTNO='{2}' AND MRECPDT.ROUTENO='{3}'",
+                 .into = contract::ReadInto::NewWhenFound},
+        .update = {.column_template = "Select top 1 * From MRECPDT", .where = key},
+        .insert = {.exists = "Select MRECPDT.*  From MRECPDT" + key},
+        .remove = {.statements = {"Delete From MRECPDT " + key}},
+    };
   }();
   return def;
 }

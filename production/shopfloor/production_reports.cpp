@@ -9,6 +9,7 @@
 #include "erp/data/recordset.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
+#include "wage_statements.h"
 #include "worker_split.h"
 
 namespace erp::gantor {
@@ -134,12 +135,7 @@ Variant CProductionDt::GetPieceSalary(const std::string& where, Variant& from, V
             op.cn, -1);
         Rs lines = OpenClient(kDetailTemplate, op.cn, -1);
         data::CheckSearchCondition(where);
-        Rs workers = OpenClient(
-            "SELECT  DISTINCT EMPLOYEES.EMPLOYEEID, EMPLOYEES.EMPLOYEENO,EMPLOYEES.CCNAME,EMPLOYEES.DEPTNO, "
-            "EMPLOYEES.DEPTNM FROM  (EMPLOYEES LEFT JOIN HROUTWORK ON EMPLOYEES.EMPLOYEEID=HROUTWORK.EMPLOYEEID) "
-            "INNER JOIN MRECPMAN ON EMPLOYEES.EMPLOYEEID=MRECPMAN.EMPLOYEEID" +
-                (where.empty() ? std::string() : " WHERE " + where),
-            op.cn, data::adCmdQueryOnly);
+        Rs workers = OpenClient(WageWorkersSql(where), op.cn, data::adCmdQueryOnly);
         if (workers->EOF()) {
           workers->Close();
           op.cn->Close();
@@ -153,19 +149,7 @@ Variant CProductionDt::GetPieceSalary(const std::string& where, Variant& from, V
         }
         workers->Close();
 
-        Rs period = OpenClient(
-            "SELECT MRECPHD.RECID,MRECPHD.WORKDT, EMPLOYEES.DEPTNO, EMPLOYEES.DEPTNM,  MRECPMAN.EMPLOYEEID, "
-            "EMPLOYEES.EMPLOYEENO, EMPLOYEES.CCNAME,MRECPMAN.EFFICIENCY, MRECPDT.MONO, MRECPDT.PARTNO,PARTS.PARTNM, "
-            "MRECPDT.SN, MRECPDT.ROUTENM, PROUTES.UPRICEP,MRECPDT.QTY, MRECPDT.HQTY, MRECPDT.NOTES,"
-            "(SELECT COUNT(MANCOUNT.EMPLOYEEID) AS A1 FROM MRECPMAN AS MANCOUNT INNER JOIN MRECPHD AS A2 ON "
-            "MANCOUNT.RECID=A2.RECID WHERE MANCOUNT.RECID=MRECPHD.RECID ) AS MANQTY"
-            " FROM  ((((MRECPHD INNER JOIN MRECPMAN ON MRECPHD.RECID = MRECPMAN.RECID) INNER JOIN MRECPDT ON "
-            "(MRECPHD.RECID = MRECPDT.RECID)) "
-            " LEFT JOIN PARTS ON (MRECPDT.PARTNO=PARTS.PARTNO)) INNER JOIN PROUTES ON "
-            "(MRECPDT.ROUTENO=PROUTES.ROUTENO)) LEFT JOIN EMPLOYEES ON MRECPMAN.EMPLOYEEID=EMPLOYEES.EMPLOYEEID"
-            " WHERE  MRECPHD.WORKDT>=" + first + " And MRECPHD.WORKDT<=" + last +
-                " ORDER BY EMPLOYEES.DEPTNO,MRECPMAN.EMPLOYEEID,MRECPHD.WORKDT",
-            op.cn, -1, /*disconnect=*/false);
+        Rs period = OpenClient(WagePeriodSql(first, last), op.cn, -1, /*disconnect=*/false);
         if (!wages->EOF() || !wages->BOF()) wages->MoveFirst();
         period->SetSort(kSplitOrder);
         if (!period->EOF()) period->MoveFirst();

@@ -5,7 +5,12 @@
 // by its unit: up to whole pieces for a unit counted in pieces (with the
 // shared tolerance, so that floating-point noise makes no extra piece), else
 // to three decimals, a half to the even neighbour. Nothing is written.
+//
+// The order requirement object spreads one part a call (reading a BOM level
+// a query), so the spread costs the BOM levels once per order line; the
+// units' whole-piece flags are read once for all the rows.
 #include "contract/key.h"
+#include "contract/unit_flags.h"
 #include "contract/whole_number.h"
 #include "erp/data/recordset.h"
 #include "erp/registry.h"
@@ -64,26 +69,25 @@ Variant CSOHD::FetchMOMRP(const Variant& so_no) {
         lines->Close();
 
         if (!(result->BOF() && result->EOF())) {
-          result->MoveFirst();
           auto& unit = result->Field("UNITNM");
           auto& need = result->Field("MRPQTY");
-          // One unit query per unit name (as the database compares it,
-          // letter case aside): the rows come by level and part, so a unit
-          // may come back after others.
-          contract::KeyMap<int16_t> whole_by_unit;
+          // The unit flag is taken at each change of unit name from one row
+          // to the next (a Null name keeps the flag of the row before); the
+          // flags of all the names it is taken for come from one read.
+          std::vector<std::string> asked;
           std::string last;
-          int16_t whole = 0;
-          for (; !result->EOF(); result->MoveNext()) {
+          for (result->MoveFirst(); !result->EOF(); result->MoveNext()) {
             const Variant& u = unit.Value();
-            // A Null unit keeps the flag of the row before.
+            if (!u.IsNull() && u.ToString() != last) asked.push_back(last = u.ToString());
+          }
+          const contract::KeyMap<int32_t> whole_by_unit = contract::WholePieceUnits(asked, op.cn);
+          last.clear();
+          int16_t whole = 0;
+          for (result->MoveFirst(); !result->EOF(); result->MoveNext()) {
+            const Variant& u = unit.Value();
             if (!u.IsNull() && u.ToString() != last) {
               last = u.ToString();
-              auto seen = whole_by_unit.find(last);
-              if (seen == whole_by_unit.end()) {
-                Args g{Variant(last), Variant(ObjectPtr(op.cn))};
-                seen = whole_by_unit.emplace(last, requirement->Call("GetUPropIsCount", g).ToInteger()).first;
-              }
-              whole = seen->second;
+              whole = static_cast<int16_t>(whole_by_unit.at(last));
             }
             const Variant& v = need.Value();
             if (v.IsNull()) continue;

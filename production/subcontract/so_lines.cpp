@@ -14,34 +14,29 @@ using contract::kFailed;
 using contract::kOk;
 
 const contract::TableDef& CSODTROUTE::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CSODTROUTE";
-    d.table = "SODTROUTE";
-    d.program = "MPS030SO";
-    d.keys = {"cSONO", "cPartNO", "cRouteNO"};
-    d.read =
-        "Select SODTROUTE.* From SODTROUTE  WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' And "
-        "SODTROUTE.ROUTENO='{2}'";
-    d.owner =
-        "Select ADDBY from SODTROUTE WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' And "
-        "SODTROUTE.ROUTENO='{2}'";
-    d.column_template = "Select top 1 * From SODTROUTE";
-    d.update_where = " WHERE SODTROUTE.SONO='{0}'And SODTROUTE.PARTNO='{1}' AND SODTROUTE.ROUTENO='{2}' ";
-    d.exists =
-        "Select * From SODTROUTE WHERE SODTROUTE.SONO='{0}' AND  SODTROUTE.PARTNO='{1}'  AND "
-        "SODTROUTE.ROUTENO='{2}'";
-    d.insert_requires = {{"Select top 1 * from PROUTES WHERE PROUTES.ROUTENO='{2}'", kMsgMaterialVoid}};
-    // Only the operations marked "MO2" answer to their adder.
-    d.delete_owner =
-        "Select ADDBY from SODTROUTE WHERE SODTROUTE.SONO='{0}' AND SODTROUTE.MOTYPE='MO2'  AND "
-        "SODTROUTE.ROUTENO='{2}' And SODTROUTE.PARTNO='{1}'";
-    d.deletes = {
-        "Delete From SODTROUTE WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' AND SODTROUTE.ROUTENO='{2}'"};
-    d.trim_delete_keys = {1};
-    d.keys_handed_back = {1};
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CSODTROUTE",
+      .table = "SODTROUTE",
+      .program = "MPS030SO",
+      .keys = {"cSONO", "cPartNO", "cRouteNO"},
+      .keys_handed_back = {1},
+      .owner =
+          "Select ADDBY from SODTROUTE WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' And "
+          "SODTROUTE.ROUTENO='{2}'",
+      .read = {.sql = "Select SODTROUTE.* From SODTROUTE  WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' And "
+                      "SODTROUTE.ROUTENO='{2}'"},
+      .update = {.column_template = "Select top 1 * From SODTROUTE",
+                 .where = " WHERE SODTROUTE.SONO='{0}'And SODTROUTE.PARTNO='{1}' AND SODTROUTE.ROUTENO='{2}' "},
+      .insert = {.required = {{"Select top 1 * from PROUTES WHERE PROUTES.ROUTENO='{2}'", kMsgMaterialVoid}},
+                 .exists = "Select * From SODTROUTE WHERE SODTROUTE.SONO='{0}' AND  SODTROUTE.PARTNO='{1}'  AND "
+                           "SODTROUTE.ROUTENO='{2}'"},
+      // Only the operations marked "MO2" answer to their adder.
+      .remove = {.owner = "Select ADDBY from SODTROUTE WHERE SODTROUTE.SONO='{0}' AND SODTROUTE.MOTYPE='MO2'  AND "
+                          "SODTROUTE.ROUTENO='{2}' And SODTROUTE.PARTNO='{1}'",
+                 .trim = {1},
+                 .statements = {"Delete From SODTROUTE WHERE SODTROUTE.SONO='{0}' And SODTROUTE.PARTNO='{1}' AND "
+                                "SODTROUTE.ROUTENO='{2}'"}},
+  };
   return def;
 }
 
@@ -67,45 +62,39 @@ Variant CSODTROUTE::Insert(const std::vector<Variant>& keys, const Variant& name
 }
 
 const contract::TableDef& CSODT::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CSODT";
-    d.table = "SODT";
-    d.program = "MPS030SO";
-    d.keys = {"cSONO", "cPartNO"};
-    d.read =
-        "Select SODT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM  From SODT INNER JOIN "
-        "PARTS ON SODT.PARTNO=PARTS.PARTNO WHERE SODT.SONO='{0}' And SODT.PARTNO='{1}'";
-    d.owner = "Select ADDBY from SODT WHERE SODT.SONO='{0}' And SODT.PARTNO='{1}'";
-    d.column_template = "Select top 1 * From SODT";
-    d.update_where = " WHERE SODT.SONO='{0}'And  SODT.PARTNO='{1}' ";
-    d.insert_requires = {{"Select top 1 * from PARTS WHERE PARTS.PARTNO='{1}'", kMsgMaterialVoid}};
-    d.exists = "Select * From SODT WHERE SODT.SONO='{0}' AND SODT.PARTNO='{1}'";
-    d.delete_owner = "Select ADDBY from SODT WHERE SODT.SONO='{0}' AND SODT.PARTNO='{1}'";
-    // A line goes with the order's whole material list; its operations stay.
-    d.deletes = {"Delete From SODT WHERE SODT.SONO='{0}' And SODT.PARTNO='{1}'",
-                 "Delete From SODTBOM Where SONO='{0}'"};
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CSODT",
+      .table = "SODT",
+      .program = "MPS030SO",
+      .keys = {"cSONO", "cPartNO"},
+      .owner = "Select ADDBY from SODT WHERE SODT.SONO='{0}' And SODT.PARTNO='{1}'",
+      .read = {.sql = "Select SODT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM  From SODT "
+                      "INNER JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO WHERE SODT.SONO='{0}' And SODT.PARTNO='{1}'"},
+      .update = {.column_template = "Select top 1 * From SODT",
+                 .where = " WHERE SODT.SONO='{0}'And  SODT.PARTNO='{1}' "},
+      .insert = {.required = {{"Select top 1 * from PARTS WHERE PARTS.PARTNO='{1}'", kMsgMaterialVoid}},
+                 .exists = "Select * From SODT WHERE SODT.SONO='{0}' AND SODT.PARTNO='{1}'"},
+      .remove = {.owner = "Select ADDBY from SODT WHERE SODT.SONO='{0}' AND SODT.PARTNO='{1}'",
+                 // A line goes with the order's whole material list; its operations stay.
+                 .statements = {"Delete From SODT WHERE SODT.SONO='{0}' And SODT.PARTNO='{1}'",
+                                "Delete From SODTBOM Where SONO='{0}'"}},
+  };
   return def;
 }
 
 const contract::TableDef& CSODTBOM::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CSODTBOM";
-    d.table = "SODTBOM";
-    d.program = "MPS030SO";
-    d.keys = {"cSONO", "cPartNO"};
-    d.read =
-        "Select SODTBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From SODTBOM INNER JOIN PARTS ON "
-        "SODTBOM.PARTNO=PARTS.PARTNO  Where SODTBOM.SONO='{0}' And SODTBOM.PARTNO='{1}'";
-    d.owner = "Select ADDBY from SODTBOM WHERE SODTBOM.SONO='{0}' AND  PARTNO='{1}'";
-    d.column_template = "Select TOP 1 * From SODTBOM ";
-    d.update_where = " Where SODTBOM.SONO='{0}' AND  PARTNO='{1}'";
-    d.exists = "Select * From SODTBOM WHERE SODTBOM.SONO='{0}' AND  PARTNO='{1}'";
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CSODTBOM",
+      .table = "SODTBOM",
+      .program = "MPS030SO",
+      .keys = {"cSONO", "cPartNO"},
+      .owner = "Select ADDBY from SODTBOM WHERE SODTBOM.SONO='{0}' AND  PARTNO='{1}'",
+      .read = {.sql = "Select SODTBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From SODTBOM INNER JOIN "
+                      "PARTS ON SODTBOM.PARTNO=PARTS.PARTNO  Where SODTBOM.SONO='{0}' And SODTBOM.PARTNO='{1}'"},
+      .update = {.column_template = "Select TOP 1 * From SODTBOM ",
+                 .where = " Where SODTBOM.SONO='{0}' AND  PARTNO='{1}'"},
+      .insert = {.exists = "Select * From SODTBOM WHERE SODTBOM.SONO='{0}' AND  PARTNO='{1}'"},
+  };
   return def;
 }
 

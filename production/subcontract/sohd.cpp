@@ -15,25 +15,23 @@ using contract::Fill;
 CSOHD::CSOHD() { first_call.progid = "Velmora.CCOMRP"; }
 
 const contract::TableDef& CSOHD::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CSOHD";
-    d.table = "SOHD";
-    d.program = "MPS030SO";
-    d.keys = {"cSONO"};
-    d.read = "Select SOHD.* From SOHD Where SOHD.SONO='{0}' ";
-    d.owner = "Select ADDBY from SOHD WHERE SOHD.SONO='{0}'";
-    d.owner_cursor = data::adOpenStatic;
-    d.column_template = "Select top 1 * From SOHD";
-    d.update_where = " Where SOHD.SONO='{0}'";
-    d.exists = "Select * From SOHD where SONO='{0}'";
-    d.delete_owner = "Select ADDBY from SOHD WHERE SONO='{0}'";
-    d.deletes = {"Delete From SOHD Where SONO='{0}'", "Delete From SODTROUTE Where SONO='{0}'",
-                 "Delete From SODTBOM Where SONO='{0}'", "Delete From SODT Where SONO='{0}' "};
-    d.status_words = true;
-    d.update_in_transaction = true;
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CSOHD",
+      .table = "SOHD",
+      .program = "MPS030SO",
+      .keys = {"cSONO"},
+      .owner = "Select ADDBY from SOHD WHERE SOHD.SONO='{0}'",
+      .owner_cursor = data::adOpenStatic,
+      .read = {.sql = "Select SOHD.* From SOHD Where SOHD.SONO='{0}' "},
+      .update = {.column_template = "Select top 1 * From SOHD",
+                 .where = " Where SOHD.SONO='{0}'",
+                 .status_words = true,
+                 .in_transaction = true},
+      .insert = {.exists = "Select * From SOHD where SONO='{0}'"},
+      .remove = {.owner = "Select ADDBY from SOHD WHERE SONO='{0}'",
+                 .statements = {"Delete From SOHD Where SONO='{0}'", "Delete From SODTROUTE Where SONO='{0}'",
+                                "Delete From SODTBOM Where SONO='{0}'", "Delete From SODT Where SONO='{0}' "}},
+  };
   return def;
 }
 

@@ -14,7 +14,7 @@ const contract::TableDef& CSubcontractor::Def() {
   static const contract::TableDef def = [] {
     contract::TableDef d =
         contract::OneKeyTable("CSubcontractor", "SUBCONTRACTORS", "SUBCNO", "cSUBCNO", "MPS090SUBCS");
-    d.insert_refusal = contract::InsertRefusal::CopyRights;
+    d.insert.refusal = contract::InsertRefusal::CopyRights;
     return d;
   }();
   return def;
@@ -25,27 +25,25 @@ const char* const kDepartmentOf = "Select top 1 * From SUBCONTRACTORS WHERE SUBC
 }  // namespace
 
 const contract::TableDef& CSORPriceHD::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CSORPriceHD";
-    d.table = "SORPRICEHD";
-    d.program = "MPS092SO";
-    d.keys = {"cSUBCNO", "cPartNO"};
-    d.read = "Select SORPRICEHD.* From SORPRICEHD Where SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}' ";
-    d.owner = "Select ADDBY from SORPRICEHD WHERE SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'";
-    d.owner_cursor = data::adOpenStatic;
-    d.column_template = "Select top 1 * From SORPRICEHD";
-    d.update_where = " Where SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'";
-    d.exists = "Select * From SORPRICEHD where SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'";
-    d.deletes = {"Delete From SORPRICEHD Where SUBCNO='{0}' AND PARTNO='{1}'",
-                 "Delete From SORPRICE Where SUBCNO='{0}' AND PARTNO='{1}'"};
-    d.status_words = true;
-    d.trim_delete_keys = {0};
-    d.keys_handed_back = {0};
-    // Every key, an empty one included, must be a subcontractor's department.
-    d.insert_requires = {{kDepartmentOf, kMsgSubcNoVoid}};
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CSORPriceHD",
+      .table = "SORPRICEHD",
+      .program = "MPS092SO",
+      .keys = {"cSUBCNO", "cPartNO"},
+      .keys_handed_back = {0},
+      .owner = "Select ADDBY from SORPRICEHD WHERE SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'",
+      .owner_cursor = data::adOpenStatic,
+      .read = {.sql = "Select SORPRICEHD.* From SORPRICEHD Where SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}' "},
+      .update = {.column_template = "Select top 1 * From SORPRICEHD",
+                 .where = " Where SORPRICEHD.SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'",
+                 .status_words = true},
+      // Every key, an empty one included, must be a subcontractor's department.
+      .insert = {.required = {{kDepartmentOf, kMsgSubcNoVoid}},
+                 .exists = "Select * From SORPRICEHD where SUBCNO='{0}' AND SORPRICEHD.PARTNO='{1}'"},
+      .remove = {.trim = {0},
+                 .statements = {"Delete From SORPRICEHD Where SUBCNO='{0}' AND PARTNO='{1}'",
+                                "Delete From SORPRICE Where SUBCNO='{0}' AND PARTNO='{1}'"}},
+  };
   return def;
 }
 
@@ -77,29 +75,27 @@ void CSORPriceHD::BeforeUpdateTemplate(Op& op, const std::vector<Variant>& keys,
 }
 
 const contract::TableDef& CSORPriceDt::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CSORPriceDt";
-    d.table = "SORPRICE";
-    d.program = "MPS092SO";
-    d.keys = {"cSUBCNO", "cPartNO", "cRouteNO"};
-    d.read =
-        "Select SORPRICE.* From SORPRICE Where SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' AND "
-        "SORPRICE.ROUTENO='{2}'";
-    d.owner =
-        "Select ADDBY from SORPRICE WHERE SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'";
-    d.owner_cursor = data::adOpenStatic;
-    d.column_template = "Select top 1 * From SORPRICE";
-    d.update_where = " Where SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'";
-    d.exists = "Select * From SORPRICE where SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'";
-    // A route number belongs to one part: Delete's owner query leaves it out.
-    d.delete_owner = "Select ADDBY from SORPRICE WHERE SUBCNO='{0}' AND SORPRICE.ROUTENO='{2}'";
-    d.deletes = {"Delete From SORPRICE Where SUBCNO='{0}' AND PARTNO='{1}' And ROUTENO='{2}'"};
-    d.status_words = true;
-    d.trim_delete_keys = {0};
-    d.keys_handed_back = {0};
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CSORPriceDt",
+      .table = "SORPRICE",
+      .program = "MPS092SO",
+      .keys = {"cSUBCNO", "cPartNO", "cRouteNO"},
+      .keys_handed_back = {0},
+      .owner =
+          "Select ADDBY from SORPRICE WHERE SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'",
+      .owner_cursor = data::adOpenStatic,
+      .read = {.sql = "Select SORPRICE.* From SORPRICE Where SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' AND "
+                      "SORPRICE.ROUTENO='{2}'"},
+      .update = {.column_template = "Select top 1 * From SORPRICE",
+                 .where = " Where SORPRICE.SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'",
+                 .status_words = true},
+      .insert = {.exists =
+                     "Select * From SORPRICE where SUBCNO='{0}' AND SORPRICE.PARTNO='{1}' And SORPRICE.ROUTENO='{2}'"},
+      // A route number belongs to one part: Delete's owner query leaves it out.
+      .remove = {.owner = "Select ADDBY from SORPRICE WHERE SUBCNO='{0}' AND SORPRICE.ROUTENO='{2}'",
+                 .trim = {0},
+                 .statements = {"Delete From SORPRICE Where SUBCNO='{0}' AND PARTNO='{1}' And ROUTENO='{2}'"}},
+  };
   return def;
 }
 

@@ -11,16 +11,16 @@ constexpr int32_t kMsgPartVoidText = 20000005;  // "Void Part_No."
 const contract::SnClassDef& CPODETAIL::Def() {
   static const contract::SnClassDef def = [] {
     contract::SnClassDef d = contract::SnClassDef::Standard("CPODETAIL", "PODT", "PONO", "PO010PO");
-    d.read =
-        "Select PODT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM "
-        " From PODT INNER JOIN PARTS ON PODT.PARTNO=PARTS.PARTNO WHERE PODT.PONO='{0}' AND PODT.SN={1:n}";
     // Update and Delete test the adder of the line concerned.
     d.owner = "Select ADDBY from PODT WHERE PONO='{0}' AND SN={1:n} ";
     d.column_template = "Select TOP 1 * From PODT";
-    d.move_template = "Select * From PODT Where PONO='{0}' AND SN={1:n}";
-    d.delete_rollback = true;
-    d.delete_hands_key_back = false;
     d.list.move_down_through_old = true;
+    d.read.sql =
+        "Select PODT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM "
+        " From PODT INNER JOIN PARTS ON PODT.PARTNO=PARTS.PARTNO WHERE PODT.PONO='{0}' AND PODT.SN={1:n}";
+    d.update.move_template = "Select * From PODT Where PONO='{0}' AND SN={1:n}";
+    d.remove.hands_key_back = false;
+    d.remove.rollback = true;
     return d;
   }();
   return def;

@@ -11,26 +11,22 @@ namespace erp::ardune {
 using contract::Fill;
 
 const contract::TableDef& CPOHEAD::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CPOHEAD";
-    d.table = "POHD";
-    d.program = "PO010PO";
-    d.keys = {"cPONO"};
-    d.read = "Select POHD.* From POHD Where POHD.PONO='{0}' ";
-    d.owner = "Select ADDBY from POHD WHERE POHD.PONO='{0}'";
-    d.column_template = "Select top 1 * From POHD";
-    d.update_where = " Where POHD.PONO='{0}'";
-    d.exists = "Select * From POHD where PONO='{0}'";
-    d.deletes = {"Delete From POHD Where PONO='{0}' ", "Delete From PODT Where PONO='{0}' "};
-    d.status_words = true;
-    d.read_into_new = true;
-    d.read_into_new_on_miss = true;
-    d.delete_owner = "Select ADDBY from POHD WHERE PONO='{0}' ";
-    d.trim_delete_key = true;
-    d.keys_handed_back = {0};
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CPOHEAD",
+      .table = "POHD",
+      .program = "PO010PO",
+      .keys = {"cPONO"},
+      .keys_handed_back = {0},
+      .owner = "Select ADDBY from POHD WHERE POHD.PONO='{0}'",
+      .read = {.sql = "Select POHD.* From POHD Where POHD.PONO='{0}' ", .into = contract::ReadInto::New},
+      .update = {.column_template = "Select top 1 * From POHD",
+                 .where = " Where POHD.PONO='{0}'",
+                 .status_words = true},
+      .insert = {.exists = "Select * From POHD where PONO='{0}'"},
+      .remove = {.owner = "Select ADDBY from POHD WHERE PONO='{0}' ",
+                 .trim = {0},
+                 .statements = {"Delete From POHD Where PONO='{0}' ", "Delete From PODT Where PONO='{0}' "}},
+  };
   return def;
 }
 

@@ -12,6 +12,7 @@
 #include "erp/data/pg_setup.h"
 #include "erp/error.h"
 #include "erp/object.h"
+#include "erp/vb.h"
 #include "schema.h"
 
 namespace erp::dbinit {
@@ -74,6 +75,17 @@ void AlignTextColumns(Connection& cn, const schema::Schema& s, Report& report) {
     ++report.changes;
   }
 }
+// Whether the database holds an index of that name (names compared as the
+// engine folds them).
+bool IndexExists(Connection& cn, const std::string& name, bool pg) {
+  const std::string sql =
+      pg ? "Select indexname From pg_indexes Where schemaname=current_schema() And indexname=" + vb::Quote(Lower(name))
+         : "Select name From sqlite_master Where type='index' And lower(name)=" + vb::Quote(Lower(name));
+  auto rs = cn.Execute(sql);
+  const bool found = !rs->EOF();
+  rs->Close();
+  return found;
+}
 
 }  // namespace
 
@@ -121,6 +133,14 @@ Report InitDatabase(const std::string& connection_string, const Options& options
   }
 
   if (pg) AlignTextColumns(*cn, s, report);
+
+  // Indexes that no statement uses any more cost every insert: gone.
+  for (const auto& name : s.dropped_indexes) {
+    if (!IndexExists(*cn, name, pg)) continue;
+    cn->Execute("DROP INDEX " + name);
+    report.lines.push_back("dropped index " + name);
+    ++report.changes;
+  }
 
   for (const auto& row : s.rows) {
     cn->Execute(schema::InsertRowSql(row), nullptr);

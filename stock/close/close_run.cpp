@@ -9,6 +9,7 @@
 // second run of the same date then finds the first's row and reports
 // 10000004.
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "codes/row_writer.h"
@@ -20,6 +21,7 @@
 #include "erp/data/recordset.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
+#include "close_period.h"
 #include "price_book.h"
 #include "stock_close.h"
 
@@ -36,8 +38,6 @@ int32_t Whole(const Variant& v) { return v.IsNull() ? 0 : v.ToLong(); }
 double Sum(const Variant& v) { return v.IsNull() ? 0.0 : v.ToDouble(); }
 
 using PartSum = CStockClose::PartSum;
-using contract::KeyEquals;
-using contract::KeyMap;
 
 // A grouped list of part sums, as the database returns it.
 std::vector<PartSum> PartSums(contract::BusinessObject::Op& op, const std::string& sql) {
@@ -45,44 +45,6 @@ std::vector<PartSum> PartSums(contract::BusinessObject::Op& op, const std::strin
   auto rs = Detached(op, sql);
   for (; !rs->EOF(); rs->MoveNext()) out.push_back({Text(rs->Field("PARTNO").Value()), Sum(rs->Field("QTY").Value())});
   rs->Close();
-  return out;
-}
-
-// Every department's lists of the period from one grouped query that reads
-// the period once by its dates (not a department's whole history): per
-// sending department, receiving department, type and part. A department's
-// own lines are the groups it sends, all types but the valued balance; the
-// transfers into it the transfer groups it receives. Departments, parts and
-// types are matched as the per-department statements' conditions and
-// GROUP BY match them, without regard to case; a part keeps the spelling
-// of the first group met. `parts` receives every part once.
-KeyMap<CStockClose::DepartmentSums> AllDepartmentSums(contract::BusinessObject::Op& op, const std::string& window,
-                                                      std::vector<std::string>& parts) {
-  KeyMap<KeyMap<double>> own, incoming;
-  contract::KeySet seen;
-  auto rs = Detached(op,
-                     "Select STKTRANHD.DEPTNOFR,STKTRANHD.DEPTNOTO,STKTRANHD.TRANTYPE,STKTRANDT.PARTNO,SUM(STKTRANDT.QTY) "
-                     "AS QTY From STKTRANDT Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO Where " +
-                         window + " GROUP BY STKTRANHD.DEPTNOFR,STKTRANHD.DEPTNOTO,STKTRANHD.TRANTYPE,STKTRANDT.PARTNO");
-  auto& from = rs->Field("DEPTNOFR");
-  auto& to = rs->Field("DEPTNOTO");
-  auto& type = rs->Field("TRANTYPE");
-  auto& part = rs->Field("PARTNO");
-  auto& qty = rs->Field("QTY");
-  for (; !rs->EOF(); rs->MoveNext()) {
-    const std::string t = Text(type.Value());
-    const std::string p = Text(part.Value());
-    const Variant q = qty.Value();
-    if (seen.insert(p).second) parts.push_back(p);
-    if (!from.Value().IsNull() && !KeyEquals(t, kAllDepartmentBalance)) own[Text(from.Value())][p] += Sum(q);
-    if (!to.Value().IsNull() && KeyEquals(t, kTransfer)) incoming[Text(to.Value())][p] += Sum(q);
-  }
-  rs->Close();
-  KeyMap<CStockClose::DepartmentSums> out;
-  for (auto& [d, list] : own)
-    for (auto& [p, q] : list) out[d].own.push_back({p, q});
-  for (auto& [d, list] : incoming)
-    for (auto& [p, q] : list) out[d].incoming.push_back({p, q});
   return out;
 }
 
@@ -95,8 +57,8 @@ const char* const kSumTail = " GROUP BY STKTRANDT.PARTNO Order by STKTRANDT.PART
 
 void CStockClose::DepartmentBalance(Op& op, const std::string& key, const std::string& close_literal,
                                     const std::string& department, const DepartmentSums* sums,
-                                    const PartSpelling* spelling) {
-  if (sums) return WriteDepartmentBalance(op, key, department, *sums, *spelling);
+                                    const PartSpelling* spelling, ValuedSums* valued) {
+  if (sums) return WriteDepartmentBalance(op, key, department, *sums, *spelling, valued);
   const std::vector<Variant> k{Variant(department)};
   DepartmentSums read;
   read.own = PartSums(op, kSumHead + Fill(" Where  STKTRANHD.DEPTNOFR='{0}'", k) + " And STKTRANHD.TRANDT>" +
@@ -108,11 +70,12 @@ void CStockClose::DepartmentBalance(Op& op, const std::string& key, const std::s
   std::vector<std::string> parts;
   for (const auto* list : {&read.own, &read.incoming})
     for (const PartSum& s : *list) parts.push_back(s.part);
-  WriteDepartmentBalance(op, key, department, read, PartSpelling(op, parts));
+  WriteDepartmentBalance(op, key, department, read, PartSpelling(op, parts), valued);
 }
 
 void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const std::string& department,
-                                         const DepartmentSums& sums, const PartSpelling& spelling) {
+                                         const DepartmentSums& sums, const PartSpelling& spelling,
+                                         ValuedSums* valued) {
   if (sums.own.empty() && sums.incoming.empty()) return;
   // Each part spelled as its master row spells it; the merge below then
   // compares the spellings by character code, case included, so both lists
@@ -134,8 +97,11 @@ void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const s
   // A line of the department's own lines writes its price as " 0 ", one
   // only of transfers in as "0", as the single-row statements spell them.
   auto line = [&](const std::string& part, double qty, bool incoming_only = false) {
-    lines.Add(vb::Quote(key) + ",'',0," + vb::Quote(part) + "," + vb::FormatDouble(qty) +
-              (incoming_only ? ",0," : ", 0 ,") + user + "," + today_dt + "," + user + "," + today_dt);
+    const std::string text = vb::FormatDouble(qty);
+    lines.Add(vb::Quote(key) + ",'',0," + vb::Quote(part) + "," + text + (incoming_only ? ",0," : ", 0 ,") + user +
+              "," + today_dt + "," + user + "," + today_dt);
+    // The valued balance sums the quantities as stored: the text read back.
+    if (valued) (*valued)[part] += std::strtod(text.c_str(), nullptr);
     DoEvents();
   };
   // One pass over both lists with one comparison: the department's own
@@ -157,14 +123,11 @@ void CStockClose::WriteDepartmentBalance(Op& op, const std::string& key, const s
   lines.Flush();
 }
 
-void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::string& close_literal) {
-  struct Row {
-    int32_t mtype, price_type;
-    std::string part;
-    double qty;
-  };
-  std::vector<Row> rows;
-  {
+void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::string& close_literal,
+                                std::vector<ValuedRow>* given, const PriceBook* prices) {
+  using Row = ValuedRow;
+  std::vector<Row> read;
+  if (!given) {
     auto rs = Detached(op,
                        "Select PARTS.MTYPESN,STKTRANDT.PARTNO,PARTS.PRICETYPESN,PARTS.EDITDT,SUM(STKTRANDT.QTY) AS QTY "
                        "From (STKTRANDT Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO) Inner Join PARTS On "
@@ -174,10 +137,11 @@ void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::strin
                            "PARTS.MTYPESN,STKTRANDT.PARTNO,PARTS.PRICETYPESN,PARTS.EDITDT Order by "
                            "PARTS.MTYPESN,STKTRANDT.PARTNO ASC");
     for (; !rs->EOF(); rs->MoveNext())
-      rows.push_back({Whole(rs->Field("MTYPESN").Value()), Whole(rs->Field("PRICETYPESN").Value()),
+      read.push_back({Whole(rs->Field("MTYPESN").Value()), Whole(rs->Field("PRICETYPESN").Value()),
                       Text(rs->Field("PARTNO").Value()), Sum(rs->Field("QTY").Value())});
     rs->Close();
   }
+  std::vector<Row>& rows = given ? *given : read;
   if (rows.empty()) return;
   // The statement's order, part numbers ordered as the database orders them.
   std::stable_sort(rows.begin(), rows.end(), [](const Row& x, const Row& y) {
@@ -188,9 +152,12 @@ void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::strin
                   vb::Quote(key) + ",'STKCLOSEALL',0," + next_dt + "," + user + "," + today_dt + "," + user + "," +
                   today_dt + ")");
   ObjectPtr services = Services();
-  // Average and last prices of every part, read once for the period.
-  const bool any_last = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.price_type == 1; });
-  const PriceBook prices(*this, op, close_literal, prev_close_dt, any_last);
+  // Average and last prices of every part, from one read of the period.
+  std::unique_ptr<ClosePeriod> period;
+  if (!prices) {
+    period = std::make_unique<ClosePeriod>(*this, op, prev_close_dt, close_literal);
+    prices = &period->prices;
+  }
   RowWriter lines(*this, op, "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT)",
                    "VALUES");
   for (const Row& r : rows) {
@@ -204,7 +171,7 @@ void CStockClose::ValuedBalance(Op& op, const std::string& key, const std::strin
       // fails the close instead of being written as 0.
       if (CopyError(*services)) throw contract::Refused{};
     } else {
-      cost = r.price_type == 1 ? prices.Last(r.part) : prices.Average(r.part);
+      cost = r.price_type == 1 ? prices->Last(r.part) : prices->Average(r.part);
     }
     lines.Add(vb::Quote(key) + ",'',0," + vb::Quote(r.part) + "," + vb::FormatDouble(r.qty) + "," +
               vb::FormatDouble(cost) + ",'Month`s close'," + user + "," + today_dt + "," + user + "," + today_dt);
@@ -302,19 +269,36 @@ Variant CStockClose::Insert(const Variant& date, const Variant& names, const Var
                         "' AND STKTRANHD.STATUSSN=0" + orphan);
     }
 
-    std::vector<std::string> parts;
-    const auto sums = AllDepartmentSums(
-        op, "STKTRANHD.TRANDT>" + prev_close_dt + " AND STKTRANHD.TRANDT<=" + close_literal, parts);
-    const PartSpelling spelling(op, parts);
+    // The period's lines, read once, give every department's lists and the
+    // prices; the valued balance sums the department lines as they are
+    // written, unless other department balances share their date (the
+    // valued statement would count those too: then it reads them back).
+    const ClosePeriod period(*this, op, prev_close_dt, close_literal);
+    const PartSpelling spelling(op, period.parts);
+    bool shared_date = false;
+    {
+      auto rs = Detached(op, "Select TOP 1 STKTRANHD.TRANNO From STKTRANHD Where STKTRANHD.TRANDT=" + next_dt +
+                                 " AND STKTRANHD.TRANTYPE='STK027CLOSE'");
+      shared_date = !rs->EOF();
+      rs->Close();
+    }
+    ValuedSums valued;
     const DepartmentSums none;
     // A department's lines are those filed under its number in any case;
     // its balance is filed under the spelling of its DEPARTS row.
     for (const auto& department : departments) {
-      auto it = sums.find(department);
-      DepartmentBalance(op, BalanceKey(*this), close_literal, department, it == sums.end() ? &none : &it->second,
-                        &spelling);
+      auto it = period.departments.find(department);
+      DepartmentBalance(op, BalanceKey(*this), close_literal, department,
+                        it == period.departments.end() ? &none : &it->second, &spelling,
+                        shared_date ? nullptr : &valued);
     }
-    ValuedBalance(op, BalanceKey(*this), close_literal);
+    // Parts without a PARTS row drop out of the valued balance, as the
+    // statement's join drops them.
+    std::vector<ValuedRow> rows;
+    for (const auto& [part, qty] : valued)
+      if (const PartSpelling::Master* m = spelling.Find(part)) rows.push_back({m->mtype, m->price_type, m->partno, qty});
+    const std::string valued_key = BalanceKey(*this);
+    ValuedBalance(op, valued_key, close_literal, shared_date ? nullptr : &rows, &period.prices);
 
     Query(op, "Select top 1 * From STKCLOSEHD WHERE CLOSEDT=" + close_literal);
     const std::string sql = BuildInsert(op, "STKCLOSEHD", names, values);

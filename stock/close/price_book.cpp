@@ -1,20 +1,22 @@
-// The period's prices, grouped per part and purchase order as the average
-// price service groups one part's lines, and listed newest first per part
-// as the last price service reads them.
+// The period's prices: the lines summed per part and reference while they
+// are read, then grouped per part and purchase order as the average price
+// service groups one part's lines, and listed newest first per part as the
+// last price service reads them.
 #include "price_book.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "close/stock_close.h"
 #include "codes/detached.h"
 #include "erp/data/recordset.h"
 #include "erp/error.h"
+#include "erp/vb.h"
 
 namespace erp::hodrin {
 namespace {
 
-std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
+constexpr size_t kChunk = 400;  // references per query
+
 bool HasCurrency(const Variant& c) { return !c.IsNull() && !c.ToString().empty(); }
 // Two Nulls are one group, and texts are compared without regard to case,
 // as in GROUP BY.
@@ -26,84 +28,62 @@ double Number(const Variant& v) {
   if (v.IsNull()) Raise(kErrInvalidNull, "Invalid use of Null");
   return v.ToDouble();
 }
-
-const char* const kFrom =
-    " FROM (STKTRANDT Inner Join STKTRANHD On STKTRANDT.TRANNO=STKTRANHD.TRANNO) LEFT JOIN POHD ON "
-    "STKTRANDT.REFERENCE=POHD.PONO ";
+// A Null reference joins no order; "\x01" keeps it apart from any text.
+std::string ReferenceKey(const Variant& r) { return r.IsNull() ? std::string("\x01") : r.ToString(); }
 
 }  // namespace
 
-PriceBook::PriceBook(contract::BusinessObject& bo, contract::BusinessObject::Op& op, const std::string& close,
-                     const std::string& previous, bool with_last)
-    : bo_(bo) {
-  // The period is selected by its dates alone and the two price types are
-  // picked from the rows: a condition on the type would let the database
-  // read every receipt of the history through the type's index.
-  const std::string period =
-      " Where STKTRANHD.TRANDT>" + previous + " AND STKTRANHD.TRANDT<=" + close + " And STKTRANDT.UPRICE>0";
-  const std::string opening = " Where STKTRANHD.TRANTYPE='STKCLOSEALL' AND STKTRANHD.TRANDT=" +
-                              DayAfter(CloseDate(Variant(previous)), bo.system_database);
-  auto priced_type = [](data::Recordset& rs) {
-    const Variant t = rs.Field("TRANTYPE").Value();
-    return !t.IsNull() && (contract::KeyEquals(t.ToString(), "STK010POREV") ||
-                           contract::KeyEquals(t.ToString(), "STKCHECKISS"));
-  };
-  auto last = [&](data::Recordset& rs) {
-    const Variant date = rs.Field("TRANDT").Value();
-    priced_[Text(rs.Field("PARTNO").Value())].push_back(Priced{
-        date.IsNull() ? -1e300 : date.ToDate().serial, date, rs.Field("CURRENCYNM").Value(), rs.Field("UPRICE").Value()});
-  };
-  // Adds quantity and amount to the part's group of that purchase order.
-  auto add = [&](data::Recordset& rs) {
-    auto& list = groups_[Text(rs.Field("PARTNO").Value())];
-    const Variant pono = rs.Field("PONO").Value(), shipdt = rs.Field("SHIPDT").Value(),
-                  currency = rs.Field("CURRENCYNM").Value();
-    auto it = std::find_if(list.begin(), list.end(), [&](const Group& g) {
-      return Same(g.pono, pono) && Same(g.shipdt, shipdt) && Same(g.currency, currency);
-    });
-    if (it == list.end()) it = list.insert(list.end(), Group{pono, shipdt, currency});
-    const Variant q = rs.Field("QTY").Value(), a = rs.Field("TPRICE").Value();
-    if (!q.IsNull()) it->qty += q.ToDouble(), it->has_qty = true;
-    if (!a.IsNull()) it->amount += a.ToDouble(), it->has_amount = true;
-  };
-  // The period's priced lines: summed per type, part and purchase order
-  // for the averages (the two price types of one order then add up in
-  // memory), and listed line by line for the parts costed by their last
-  // price. The previous close's valued lines join their part's group of no
-  // order.
+void PriceBook::Add(const std::string& part, const Variant& reference, const Variant& trandt, const Variant& qty,
+                    const Variant& uprice) {
+  auto [it, fresh] = sums_index_.emplace(std::make_pair(part, ReferenceKey(reference)), sums_.size());
+  if (fresh) sums_.push_back(Sums{part, reference});
+  Sums& s = sums_[it->second];
+  if (!qty.IsNull()) s.qty += qty.ToDouble(), s.has_qty = true;
+  if (!qty.IsNull() && !uprice.IsNull()) s.amount += qty.ToDouble() * uprice.ToDouble(), s.has_amount = true;
+  priced_[part].push_back(Priced{trandt.IsNull() ? -1e300 : trandt.ToDate().serial, trandt, reference, uprice});
+}
+
+void PriceBook::Resolve(contract::BusinessObject::Op& op) {
+  std::vector<std::string> references;
   {
-    auto rs = Detached(op, std::string("SELECT STKTRANHD.TRANTYPE,POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,"
-                                       "POHD.CURRENCYNM,SUM(STKTRANDT.QTY) AS QTY,SUM(STKTRANDT.QTY*STKTRANDT.UPRICE) "
-                                       "AS TPRICE") +
-                               kFrom + period +
-                               " GROUP BY STKTRANHD.TRANTYPE,POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,POHD.CURRENCYNM");
-    for (; !rs->EOF(); rs->MoveNext())
-      if (priced_type(*rs)) add(*rs);
-    rs->Close();
+    contract::KeySet seen;
+    for (const Sums& s : sums_)
+      if (!s.reference.IsNull() && seen.insert(s.reference.ToString()).second)
+        references.push_back(s.reference.ToString());
   }
-  if (with_last) {
-    auto rs = Detached(op, "SELECT STKTRANHD.TRANTYPE,STKTRANHD.TRANDT,STKTRANDT.PARTNO,POHD.CURRENCYNM,"
-                           "STKTRANDT.UPRICE FROM ((STKTRANDT Inner Join STKTRANHD On "
-                           "STKTRANDT.TRANNO=STKTRANHD.TRANNO) LEFT JOIN POHD ON STKTRANDT.REFERENCE=POHD.PONO) Inner "
-                           "Join PARTS On STKTRANDT.PARTNO=PARTS.PARTNO " +
-                               period + " AND PARTS.PRICETYPESN=1");
-    for (; !rs->EOF(); rs->MoveNext())
-      if (priced_type(*rs)) last(*rs);
-    rs->Close();
-  }
-  {
-    auto rs = Detached(op, std::string("SELECT STKTRANHD.TRANTYPE,STKTRANHD.TRANDT,POHD.PONO,POHD.SHIPDT,"
-                                       "STKTRANDT.PARTNO,POHD.CURRENCYNM,STKTRANDT.QTY,STKTRANDT.UPRICE,"
-                                       "STKTRANDT.QTY*STKTRANDT.UPRICE AS TPRICE") +
-                               kFrom + opening);
+  for (size_t from = 0; from < references.size(); from += kChunk) {
+    const size_t to = std::min(references.size(), from + kChunk);
+    std::string sql = "Select PONO,SHIPDT,CURRENCYNM From POHD Where PONO In (";
+    for (size_t i = from; i < to; ++i) sql += (i > from ? "," : "") + vb::Quote(references[i]);
+    auto rs = Detached(op, sql + ")");
     for (; !rs->EOF(); rs->MoveNext()) {
-      add(*rs);
-      if (with_last) last(*rs);
+      const Variant pono = rs->Field("PONO").Value();
+      if (!pono.IsNull())
+        orders_.emplace(pono.ToString(), Order{pono, rs->Field("SHIPDT").Value(), rs->Field("CURRENCYNM").Value()});
     }
     rs->Close();
   }
+  // The references of one order (spelled in two cases) and the lines of no
+  // order each add up to one group.
+  for (const Sums& s : sums_) {
+    const Order& o = OrderOf(s.reference);
+    auto& list = groups_[s.part];
+    auto it = std::find_if(list.begin(), list.end(), [&](const Group& g) {
+      return Same(g.pono, o.pono) && Same(g.shipdt, o.shipdt) && Same(g.currency, o.currency);
+    });
+    if (it == list.end()) it = list.insert(list.end(), Group{o.pono, o.shipdt, o.currency});
+    if (s.has_qty) it->qty += s.qty, it->has_qty = true;
+    if (s.has_amount) it->amount += s.amount, it->has_amount = true;
+  }
   for (auto& [part, list] : priced_)
     std::stable_sort(list.begin(), list.end(), [](const Priced& a, const Priced& b) { return a.when > b.when; });
+}
+
+const PriceBook::Order& PriceBook::OrderOf(const Variant& reference) const {
+  static const Order none{Variant::Null(), Variant::Null(), Variant::Null()};
+  if (reference.IsNull()) return none;
+  auto it = orders_.find(reference.ToString());
+  return it == orders_.end() ? none : it->second;
 }
 
 double PriceBook::Rate(const Variant& date, const Variant& currency) const {
@@ -137,9 +117,10 @@ double PriceBook::Last(const std::string& part) const {
   auto it = priced_.find(part);
   if (it == priced_.end()) return 0;
   for (const Priced& p : it->second) {
-    if (HasCurrency(p.currency)) {
+    const Variant& currency = OrderOf(p.reference).currency;
+    if (HasCurrency(currency)) {
       // A price in a currency without a rate is passed over.
-      const double rate = Rate(p.date, p.currency);
+      const double rate = Rate(p.date, currency);
       if (rate > 0) return Number(p.uprice) / rate;
       continue;
     }

@@ -8,13 +8,17 @@
 // The event Progressing is declared for the client and never raised.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "contract/business_object.h"
+#include "contract/key.h"
 
 namespace erp::hodrin {
 
 class PartSpelling;
+class PriceBook;
 
 class CStockClose : public Dispatchable<CStockClose>, public contract::BusinessObject {
  public:
@@ -44,17 +48,33 @@ class CStockClose : public Dispatchable<CStockClose>, public contract::BusinessO
     std::vector<PartSum> own, incoming;
   };
 
+  // A part of the valued balance: its summed balance over the departments,
+  // with the material type and costing method of its PARTS row.
+  struct ValuedRow {
+    int32_t mtype, price_type;
+    std::string part;
+    double qty;
+  };
+  // The valued balance's sums as the run writes the department balances:
+  // per part, the quantities as the lines store them.
+  using ValuedSums = contract::KeyMap<double>;
+
   // The steps on a given connection, inside its transaction. Without
   // `sums` the department's two lists are read for it alone; `spelling`
-  // must then be given with them and know every part of both.
+  // must then be given with them and know every part of both. With
+  // `valued`, each line written adds its quantity there.
   void DepartmentBalance(Op& op, const std::string& key, const std::string& close_literal,
                          const std::string& department, const DepartmentSums* sums = nullptr,
-                         const PartSpelling* spelling = nullptr);
-  void ValuedBalance(Op& op, const std::string& key, const std::string& close_literal);
+                         const PartSpelling* spelling = nullptr, ValuedSums* valued = nullptr);
+  // Without `rows` the department balances dated the day after the close
+  // are read back and summed per part; without `prices` the period is read
+  // for them.
+  void ValuedBalance(Op& op, const std::string& key, const std::string& close_literal,
+                     std::vector<ValuedRow>* rows = nullptr, const PriceBook* prices = nullptr);
 
  private:
   void WriteDepartmentBalance(Op& op, const std::string& key, const std::string& department,
-                              const DepartmentSums& sums, const PartSpelling& spelling);
+                              const DepartmentSums& sums, const PartSpelling& spelling, ValuedSums* valued);
 };
 
 // The date of a client's close date (a date, date text or a finished

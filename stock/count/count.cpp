@@ -11,27 +11,24 @@ namespace erp::hodrin {
 using contract::kOk;
 
 const contract::TableDef& CCheckHead::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CCheckHead";
-    d.table = "STKCHECKHD";
-    d.program = kProgCount;
-    d.keys = {"cCHECKNO"};
-    d.read = "Select STKCHECKHD.* From STKCHECKHD Where STKCHECKHD.CHECKNO='{0}'";
-    d.owner = "Select ADDBY from STKCHECKHD WHERE STKCHECKHD.CHECKNO='{0}'";
-    d.delete_owner = "Select ADDBY from STKCHECKHD WHERE CHECKNO='{0}'";
-    d.column_template = "Select top 1 * From STKCHECKHD";
-    d.update_where = " Where STKCHECKHD.CHECKNO='{0}' ";
-    d.exists = "Select * From STKCHECKHD where CHECKNO='{0}'";
-    d.deletes = {"Delete From STKCHECKHD Where CHECKNO='{0}'", "Delete From STKCHECKDT Where CHECKNO='{0}'"};
-    d.empty_database_kind = true;
-    d.status_words = true;
-    d.read_into_new = true;
-    d.read_into_new_on_miss = true;
-    d.insert_in_transaction = true;
-    d.update_in_transaction = true;
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CCheckHead",
+      .table = "STKCHECKHD",
+      .program = kProgCount,
+      .keys = {"cCHECKNO"},
+      .owner = "Select ADDBY from STKCHECKHD WHERE STKCHECKHD.CHECKNO='{0}'",
+      .empty_database_kind = true,
+      .read = {.sql = "Select STKCHECKHD.* From STKCHECKHD Where STKCHECKHD.CHECKNO='{0}'",
+               .into = contract::ReadInto::New},
+      .update = {.column_template = "Select top 1 * From STKCHECKHD",
+                 .where = " Where STKCHECKHD.CHECKNO='{0}' ",
+                 .status_words = true,
+                 .in_transaction = true},
+      .insert = {.exists = "Select * From STKCHECKHD where CHECKNO='{0}'", .in_transaction = true},
+      .remove = {.owner = "Select ADDBY from STKCHECKHD WHERE CHECKNO='{0}'",
+                 .statements = {"Delete From STKCHECKHD Where CHECKNO='{0}'",
+                                "Delete From STKCHECKDT Where CHECKNO='{0}'"}},
+  };
   return def;
 }
 
@@ -67,27 +64,26 @@ Variant CCheckHead::ValidCloseDT(const Variant& date) {
 }
 
 const contract::TableDef& CCheckDetail::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CCheckDetail";
-    d.table = "STKCHECKDT";
-    d.program = kProgCount;
-    d.keys = {"cCHECKNO", "cPartNo"};
-    d.read =
-        "Select STKCHECKDT.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From STKCHECKDT INNER JOIN PARTS ON "
-        "STKCHECKDT.PARTNO=PARTS.PARTNO  Where STKCHECKDT.CHECKNO='{0}' And STKCHECKDT.PartNo='{1}' ";
-    // The owner rule of the lines looks at the count header.
-    d.owner = "Select ADDBY from STKCHECKHD WHERE STKCHECKHD.CHECKNO='{0}'";
-    d.delete_owner = "Select ADDBY from STKCHECKHD WHERE CHECKNO='{0}'";
-    d.column_template = "Select top 1 * From STKCHECKDT";
-    d.update_where = " Where CHECKNO='{0}' And PartNo='{1}' ";
-    d.exists = "Select * From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}' ";
-    d.deletes = {"Delete From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}'"};
-    d.insert_requires = {{"Select PARTNO from PARTS WHERE PARTS.PARTNO='{1}'", kMsgVoidPart, kMsgVoidPartText}};
-    d.trim_delete_keys = {0};
-    d.keys_handed_back = {0};
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CCheckDetail",
+      .table = "STKCHECKDT",
+      .program = kProgCount,
+      .keys = {"cCHECKNO", "cPartNo"},
+      .keys_handed_back = {0},
+      // The owner rule of the lines looks at the count header.
+      .owner = "Select ADDBY from STKCHECKHD WHERE STKCHECKHD.CHECKNO='{0}'",
+      .read =
+          {.sql =
+               "Select STKCHECKDT.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From STKCHECKDT INNER JOIN "
+               "PARTS ON STKCHECKDT.PARTNO=PARTS.PARTNO  Where STKCHECKDT.CHECKNO='{0}' And STKCHECKDT.PartNo='{1}' "},
+      .update = {.column_template = "Select top 1 * From STKCHECKDT",
+                 .where = " Where CHECKNO='{0}' And PartNo='{1}' "},
+      .insert = {.required = {{"Select PARTNO from PARTS WHERE PARTS.PARTNO='{1}'", kMsgVoidPart, kMsgVoidPartText}},
+                 .exists = "Select * From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}' "},
+      .remove = {.owner = "Select ADDBY from STKCHECKHD WHERE CHECKNO='{0}'",
+                 .trim = {0},
+                 .statements = {"Delete From STKCHECKDT Where CHECKNO='{0}' And PartNo='{1}'"}},
+  };
   return def;
 }
 

@@ -13,11 +13,11 @@ namespace {
 contract::TableDef MasterList(const char* class_name, const std::string& table, const std::string& key,
                               const std::string& spelled, const char* param, const char* program) {
   auto d = contract::OneKeyTable(class_name, table, key, param, program);
-  d.read = "Select * From " + table + " Where " + spelled + "='{0}'";
   d.owner = "Select ADDBY from " + table + " WHERE " + key + "='{0}'";
-  d.update_where = " Where " + spelled + "='{0}'";
-  d.exists = "Select * From " + table + " where " + spelled + "='{0}'";
-  d.deletes = {"Delete From " + table + " Where " + spelled + "='{0}'"};
+  d.read.sql = "Select * From " + table + " Where " + spelled + "='{0}'";
+  d.update.where = " Where " + spelled + "='{0}'";
+  d.insert.exists = "Select * From " + table + " where " + spelled + "='{0}'";
+  d.remove.statements = {"Delete From " + table + " Where " + spelled + "='{0}'"};
   return d;
 }
 
@@ -35,23 +35,21 @@ const contract::TableDef& CSTKController::Def() {
 }
 
 const contract::TableDef& CPartCostSet::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CPartCostSet";
-    d.table = "PARTCOSTSET";
-    d.program = kProgPartCost;
-    d.keys = {"iMTypeSN"};
-    d.read = "Select PARTCOSTSET.* From PARTCOSTSET Where PARTCOSTSET.MTYPESN={0:n}";
-    d.column_template = "Select top 1 * From PARTCOSTSET";
-    d.update_where = " Where PARTCOSTSET.MTYPESN={0:n}";
-    d.exists = "Select * From PARTCOSTSET where MTYPESN={0:n}";
-    d.deletes = {"Delete From PARTCOSTSET Where MTYPESN={0:n}"};
-    d.status_words = true;
-    d.read_into_new = true;
-    d.read_into_new_on_miss = true;
-    d.insert_in_transaction = true;
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CPartCostSet",
+      .table = "PARTCOSTSET",
+      .program = kProgPartCost,
+      .keys = {"iMTypeSN"},
+      // A Long parameter: 2.5 enters as 2, and a value no Long holds fails first.
+      .long_keys = {0},
+      .read = {.sql = "Select PARTCOSTSET.* From PARTCOSTSET Where PARTCOSTSET.MTYPESN={0:n}",
+               .into = contract::ReadInto::New},
+      .update = {.column_template = "Select top 1 * From PARTCOSTSET",
+                 .where = " Where PARTCOSTSET.MTYPESN={0:n}",
+                 .status_words = true},
+      .insert = {.exists = "Select * From PARTCOSTSET where MTYPESN={0:n}", .in_transaction = true},
+      .remove = {.statements = {"Delete From PARTCOSTSET Where MTYPESN={0:n}"}},
+  };
   return def;
 }
 

@@ -9,13 +9,12 @@ namespace erp::hodrin {
 const contract::TableDef& CStkShipNote::Def() {
   static const contract::TableDef def = [] {
     auto d = contract::OneKeyTable("CStkShipNote", "STKSHIPNOTE", "TRANNO", "cTRANNO", kProgShipNote);
-    d.read = "Select STKSHIPNOTE.* From STKSHIPNOTE Where STKSHIPNOTE.TRANNO='{0}'";
     d.owner = "Select ADDBY from STKSHIPNOTE WHERE STKSHIPNOTE.TRANNO='{0}'";
-    d.delete_owner = "Select ADDBY from STKSHIPNOTE WHERE TRANNO='{0}'";
-    d.update_where = " Where STKSHIPNOTE.TRANNO='{0}' ";
-    d.read_into_new = true;
-    d.read_into_new_on_miss = true;
-    d.insert_in_transaction = true;
+    d.read.sql = "Select STKSHIPNOTE.* From STKSHIPNOTE Where STKSHIPNOTE.TRANNO='{0}'";
+    d.read.into = contract::ReadInto::New;
+    d.update.where = " Where STKSHIPNOTE.TRANNO='{0}' ";
+    d.insert.in_transaction = true;
+    d.remove.owner = "Select ADDBY from STKSHIPNOTE WHERE TRANNO='{0}'";
     return d;
   }();
   return def;

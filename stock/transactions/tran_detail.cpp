@@ -39,11 +39,7 @@ struct LineKey {
   std::string Where() const {
     return Fill(" WHERE STKTRANDT.TRANNO='{0}' AND STKTRANDT.REFERENCE='", {Variant(tranno)}) + Tail("AND");
   }
-  std::string OwnerSql() const {
-    return Fill("Select ADDBY from STKTRANDT WHERE STKTRANDT.TRANNO='{0}' AND STKTRANDT.REFERENCE='",
-                {Variant(tranno)}) +
-           Tail("AND");
-  }
+  std::string OwnerSql() const { return "Select ADDBY from STKTRANDT" + Where(); }
 };
 
 LineKey KeyOf(const Variant& tranno, const Variant& reference, const Variant& part, const Variant& sn) {
@@ -117,8 +113,7 @@ Variant CTranDetail::Read(const Variant& tranno, const Variant& reference, const
     std::string sql =
         "Select STKTRANDT.*,PARTS.PARTNM,PARTS.CATEGORYNO,PARTS.CATEGORYNO,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM ";
     if (key.sn >= 0)
-      sql += " From STKTRANDT INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO " +
-             Fill(" WHERE STKTRANDT.TRANNO='{0}' AND STKTRANDT.REFERENCE='", {Variant(key.tranno)}) + key.Tail("AND");
+      sql += " From STKTRANDT INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO " + key.Where();
     else
       sql += Fill(" From STKTRANDT INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO WHERE STKTRANDT.TRANNO='{0}'  AND "
                   "STKTRANDT.REFERENCE='",
@@ -137,11 +132,8 @@ Variant CTranDetail::Read(const Variant& tranno, const Variant& reference, const
 
 Variant CTranDetail::Update(const Variant& tranno, const Variant& type, const Variant& reference, const Variant& part,
                             const Variant& names, const Variant& values, const Variant& sn) {
-  return Trapped([&] {
-    Prologue();
-    CountCheck(names, values);
+  return Writing(names, values, [&](Op& op) {
     const LineKey key = KeyOf(tranno, reference, part, sn);
-    Op op;
     // A return line by number takes the same key as every other line: the
     // one line of that transaction, reference and number.
     RequireRight(op, Text(type), Right::Update, key.OwnerSql());
@@ -149,18 +141,13 @@ Variant CTranDetail::Update(const Variant& tranno, const Variant& type, const Va
     Query(op, "Select top 1 * From STKTRANDT");
     const std::string sql = BuildUpdate(op, "STKTRANDT", names, values);
     Execute(op, sql + key.Where());
-    op.cn->Close();
-    return kOk;
   });
 }
 
 Variant CTranDetail::Insert(const Variant& tranno, const Variant& type, const Variant& reference, const Variant& part,
                             const Variant& names, const Variant& values, const Variant& sn) {
-  return Trapped([&] {
-    Prologue();
-    CountCheck(names, values);
+  return Writing(names, values, [&](Op& op) {
     const LineKey key = KeyOf(tranno, reference, part, sn);
-    Op op;
     RequireRight(op, Text(type), Right::Insert);
     OpenIfClosed(op);
     std::string exists = Fill("Select STKTRANDT.* From  STKTRANDT  WHERE STKTRANDT.TRANNO='{0}' And STKTRANDT.REFERENCE='",
@@ -174,8 +161,6 @@ Variant CTranDetail::Insert(const Variant& tranno, const Variant& type, const Va
     }
     const std::string sql = BuildInsert(op, "STKTRANDT", names, values);
     Execute(op, sql);
-    op.cn->Close();
-    return kOk;
   });
 }
 
@@ -249,11 +234,7 @@ Variant CTranDetail::Delete(const Variant& tranno, const Variant& type, const Va
     Op op;
     RequireRight(op, Text(type), Right::Delete, key.OwnerSql());
     OpenIfClosed(op);
-    InTransaction(op, [&] {
-      Execute(op, Fill("Delete From STKTRANDT WHERE STKTRANDT.TRANNO='{0}' AND STKTRANDT.REFERENCE='",
-                       {Variant(key.tranno)}) +
-                      key.Tail("AND"));
-    });
+    InTransaction(op, [&] { Execute(op, "Delete From STKTRANDT" + key.Where()); });
     op.cn->Close();
     return kOk;
   });

@@ -12,24 +12,21 @@ namespace erp::hodrin {
 using contract::kOk;
 
 const contract::TableDef& CTranHead::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "CTranHead";
-    d.table = "STKTRANHD";
-    d.keys = {"cTRANNO", "cTranType"};
-    d.program_key = 1;
-    d.read = "Select STKTRANHD.* From STKTRANHD Where STKTRANHD.TRANNO='{0}'";
-    d.owner = "Select ADDBY from STKTRANHD WHERE TRANNO='{0}'";
-    d.column_template = "Select top 1 * From STKTRANHD";
-    d.update_where = " Where STKTRANHD.TRANNO='{0}' ";
-    d.exists = "Select * From STKTRANHD where TRANNO='{0}'";
-    d.deletes = {"Delete From STKTRANHD Where TRANNO='{0}'", "Delete From STKTRANDT Where TRANNO='{0}'",
-                 "Delete From STKSHIPNOTE Where TRANNO='{0}'"};
-    d.status_words = true;
-    d.read_into_new = true;
-    d.read_into_new_on_miss = true;
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "CTranHead",
+      .table = "STKTRANHD",
+      .program_key = 1,
+      .keys = {"cTRANNO", "cTranType"},
+      .owner = "Select ADDBY from STKTRANHD WHERE TRANNO='{0}'",
+      .read = {.sql = "Select STKTRANHD.* From STKTRANHD Where STKTRANHD.TRANNO='{0}'",
+               .into = contract::ReadInto::New},
+      .update = {.column_template = "Select top 1 * From STKTRANHD",
+                 .where = " Where STKTRANHD.TRANNO='{0}' ",
+                 .status_words = true},
+      .insert = {.exists = "Select * From STKTRANHD where TRANNO='{0}'"},
+      .remove = {.statements = {"Delete From STKTRANHD Where TRANNO='{0}'", "Delete From STKTRANDT Where TRANNO='{0}'",
+                                "Delete From STKSHIPNOTE Where TRANNO='{0}'"}},
+  };
   return def;
 }
 
@@ -53,7 +50,7 @@ std::string CTranHead::ReadSql(const std::vector<Variant>& keys) {
         "Select STKTRANHD.*,STKSHIPNOTE.NOTES AS FEEDBACK From STKTRANHD LEFT JOIN STKSHIPNOTE ON "
         "STKTRANHD.TRANNO=STKSHIPNOTE.TRANNO  Where STKTRANHD.TRANNO='{0}'",
         keys);
-  return contract::Fill(Def().read, keys);
+  return contract::Fill(Def().read.sql, keys);
 }
 
 Variant CTranHead::Insert(const Variant& tranno, const Variant& type, const Variant& names, const Variant& values,

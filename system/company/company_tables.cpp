@@ -7,8 +7,8 @@ namespace erp::kernwal {
 const contract::TableDef& CCompInfo::Def() {
   static const contract::TableDef def = [] {
     auto d = contract::OneKeyTable("CCompInfo", "COMPINFO", "COMPANYID", "cCOMPANYID", "SYS0021");
-    d.read = "Select COMPINFO.* From COMPINFO Where COMPINFO.COMPANYID='{0}'";
     d.empty_database_kind = true;
+    d.read.sql = "Select COMPINFO.* From COMPINFO Where COMPINFO.COMPANYID='{0}'";
     return d;
   }();
   return def;
@@ -17,7 +17,7 @@ const contract::TableDef& CCompInfo::Def() {
 const contract::TableDef& CFriendComp::Def() {
   static const contract::TableDef def = [] {
     auto d = contract::OneKeyTable("CFriendComp", "FRIENDCOMP", "COMPANYNO", "cCompanyNO", "SYS0023");
-    d.use_tests = {{"Select * FROM CURATE Where COMPANYNO='{0}'"}};
+    d.remove.use_tests = {{"Select * FROM CURATE Where COMPANYNO='{0}'"}};
     return d;
   }();
   return def;
@@ -26,7 +26,7 @@ const contract::TableDef& CFriendComp::Def() {
 const contract::TableDef& CPayments::Def() {
   static const contract::TableDef def = [] {
     auto d = contract::OneKeyTable("CPayments", "PAYMENTS", "PAYMENTNM", "cPaymentNM", "SYS0022");
-    d.insert_refusal = contract::InsertRefusal::CopyRightsOr16;
+    d.insert.refusal = contract::InsertRefusal::CopyRightsOr16;
     return d;
   }();
   return def;

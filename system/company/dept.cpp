@@ -19,9 +19,9 @@ using contract::Right;
 const contract::TableDef& CDept::Def() {
   static const contract::TableDef def = [] {
     auto d = contract::OneKeyTable("CDept", "DEPARTS", "DEPTNO", "cDEPTNO", "SYS0022");
-    d.deletes.push_back("Delete From DEPTBO Where DEPTNOP='{0}'");
-    d.deletes.push_back("Delete From DEPTBO Where DEPTNOC='{0}'");
-    d.insert_refusal = contract::InsertRefusal::CopyRightsOr16;
+    d.insert.refusal = contract::InsertRefusal::CopyRightsOr16;
+    d.remove.statements.push_back("Delete From DEPTBO Where DEPTNOP='{0}'");
+    d.remove.statements.push_back("Delete From DEPTBO Where DEPTNOC='{0}'");
     return d;
   }();
   return def;
@@ -68,7 +68,7 @@ Variant CDept::DeleteDept(const Variant& dept) {
       }
     }
     InTransaction(op, [&] {
-      for (const auto& sql : d.deletes) Execute(op, Fill(sql, {dept}));
+      for (const auto& sql : d.remove.statements) Execute(op, Fill(sql, {dept}));
     });
     op.cn->Close();
     return kOk;

@@ -183,32 +183,31 @@ void AppendFirstRow(data::Recordset& rs, const Variant& names, const Variant& va
 }
 
 TableDef OneKeyTable(std::string class_name, std::string table, std::string key_column, std::string key_param,
-                     std::string program) {
-  TableDef d;
+                     std::string program, KeyName spelled) {
   const std::string& t = table;
   const std::string where = key_column + "='{0}'";
-  d.read = "Select * From " + t + " Where " + where;
-  d.owner = "Select ADDBY from " + t + " WHERE " + where;
-  d.column_template = "Select top 1 * From " + t;
-  d.update_where = " Where " + where;
-  d.exists = "Select * From " + t + " where " + where;
-  d.deletes = {"Delete From " + t + " Where " + where};
-  d.class_name = std::move(class_name);
+  const std::string named = (spelled == KeyName::Bracketed ? "[" + key_column + "]" : key_column) + "='{0}'";
+  TableDef d{
+      .class_name = std::move(class_name),
+      .program = std::move(program),
+      .keys = {std::move(key_param)},
+      .owner = "Select ADDBY from " + t + " WHERE " + where,
+      .read = {.sql = "Select * From " + t + " Where " + named},
+      .update = {.column_template = "Select top 1 * From " + t, .where = " Where " + named},
+      .insert = {.exists = "Select * From " + t + " where " + named},
+      .remove = {.statements = {"Delete From " + t + " Where " + where}},
+  };
   d.table = std::move(table);
-  d.program = std::move(program);
-  d.keys = {std::move(key_param)};
   return d;
 }
 
 TableDef OneKeyList(std::string class_name, const std::string& table, const std::string& key_column,
                     std::string key_param, std::string program) {
   TableDef d = OneKeyTable(std::move(class_name), table, key_column, std::move(key_param), std::move(program));
-  d.exists = "Select top 1 * From " + table + " where " + key_column + "='{0}'";
-  d.read_into_new = true;
-  d.trim_delete_key = true;
-  d.owner_cursor = data::adOpenForwardOnly;
-  d.insert_refusal = InsertRefusal::CopyRights;
-  d.delete_trap = DeleteTrap::Rollback;
+  d.read.into = ReadInto::NewWhenFound;
+  d.insert.exists = "Select top 1 * From " + table + " where " + key_column + "='{0}'";
+  d.insert.refusal = InsertRefusal::CopyRights;
+  d.remove.trim = {0};
   return d;
 }
 

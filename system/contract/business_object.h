@@ -130,6 +130,21 @@ class BusinessObject {
       return failure;
     }
   }
+  // The frame of a hand-written Update or Insert: inside the error trap,
+  // the prologue and the count check, then `body` on the operation's
+  // database objects; the connection is closed after it and the result is
+  // the status OK. `body` ends the operation early by Refuse or an error.
+  template <class F>
+  Variant Writing(const Variant& names, const Variant& values, F&& body) {
+    return Trapped([&] {
+      Prologue();
+      CountCheck(names, values);
+      Op op;
+      body(op);
+      op.cn->Close();
+      return kOk;
+    });
+  }
   // The trap of the late-bound call around every operation: records the
   // error being handled when it escaped the operation's own trap (an
   // argument that does not convert, a step before the operation's trap).
@@ -193,6 +208,13 @@ void DescribeContract(ClassBuilder<T>& b) {
   b.setting("UserID", &T::user_id);
   b.setting("ConnectionString", &T::connection_string);
 }
+
+// Where a Read hands the row's columns.
+enum class ReadInto {
+  Given,         // appended to the caller's collections
+  NewWhenFound,  // two new collections when a row is found; a miss leaves the caller's
+  New,           // two new collections, empty ones on a miss
+};
 
 // The hand-over of a Read: the name and value of every column of the first
 // row of a non-empty recordset, appended to the two collections in column

@@ -29,7 +29,7 @@ SnClassDef SnClassDef::Standard(std::string class_name, const std::string& table
   d.class_name = std::move(class_name);
   d.table = table;
   d.program = std::move(program);
-  d.read = "Select " + table + ".* FROM " + table + "  Where " + table + "." + key + "='{0}' AND " + table +
+  d.read.sql = "Select " + table + ".* FROM " + table + "  Where " + table + "." + key + "='{0}' AND " + table +
            ".SN={1:n}";
   d.owner = "Select ADDBY from " + table + " WHERE " + key + "='{0}' AND " + table + ".SN={1:n}";
   d.column_template = "Select top 1 * From " + table;

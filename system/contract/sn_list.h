@@ -84,37 +84,49 @@ class SnList {
 // name exactly "SN", or 0 when there is none (the caller converts it).
 Variant SnItem(const Variant& names, const Variant& values);
 
-// The facts of a business class that keeps an SN-ordered list.
+// What the SN-ordered lists' Read, Update and Delete take beyond the
+// list's statements (Insert takes nothing more).
+struct SnReadFacts {
+  std::string sql;  // "{0}" owner, "{1:n}" SN
+  ReadInto into = ReadInto::Given;
+};
+
+struct SnUpdateFacts {
+  // Set: Update's column template is this query, "{0}" the owner and
+  // "{1:n}" the new SN: the line that already holds the new SN. The other
+  // lines are renumbered only when it has a row; a free SN is simply taken.
+  std::string move_template;
+};
+
+struct SnDeleteFacts {
+  // Delete writes the trimmed owner key back into the caller's variable.
+  bool hands_key_back = true;
+  // An error inside Delete's transaction rolls it back and closes the
+  // connection (else the uncommitted transaction ends with the connection).
+  bool rollback = false;
+};
+
+// The facts of a business class that keeps an SN-ordered list: the list's
+// facts first, then what each operation takes. The defaults keep the part
+// detail lists' steps.
 struct SnClassDef {
   std::string class_name;
-  std::string table;            // the name handed to the statement builders
-  std::string program;          // program code of the rights check
-  std::string read;             // Read's query: "{0}" owner, "{1:n}" SN
-  std::string owner;            // owner query of Update and Delete
-  std::string column_template;  // column template of Update and Insert
-  SnListDef list;
-  bool empty_database_kind = false;
-
-  // Options of lists that differ from the part detail lists; the defaults
-  // keep those lists' steps.
+  std::string table;    // the name handed to the statement builders
+  std::string program;  // program code of the rights check
   // Set: Update, Insert and Delete take an optional pProgID last, which
   // chooses the program code (and `program` is not used).
   ProgramChoice program_per_call;
   // 16: the SN parameters and Update's "SN" item are 16-bit whole numbers
   // (a value out of range raises 6 before anything is written).
   int sn_bits = 32;
-  // Read hands back two new collections, empty when no line matches,
-  // instead of appending to the caller's.
-  bool read_into_new = false;
-  // Update's column template is this query, "{0}" the owner and "{1:n}" the
-  // new SN: the line that already holds the new SN. The other lines are
-  // renumbered only when it has a row; a free SN is simply taken.
-  std::string move_template;
-  // Delete writes the trimmed owner key back into the caller's variable.
-  bool delete_hands_key_back = true;
-  // An error inside Delete's transaction rolls it back and closes the
-  // connection (else the uncommitted transaction ends with the connection).
-  bool delete_rollback = false;
+  std::string owner;            // owner query of Update and Delete
+  std::string column_template;  // column template of Update and Insert
+  bool empty_database_kind = false;
+  SnListDef list;
+
+  SnReadFacts read;
+  SnUpdateFacts update;
+  SnDeleteFacts remove;
 
   // A class keeping table `table` by owner key column `key`, as the part
   // detail lists do.
@@ -159,14 +171,15 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
       Prologue();
       Op op;
       OpenIfClosed(op);
-      auto& rs = Query(op, Fill(d.read, {Variant(owner.ToString()), Variant(Sn(sn))}));
-      Variant n = d.read_into_new ? Variant(Collection::New()) : names;
-      Variant v = d.read_into_new ? Variant(Collection::New()) : values;
+      auto& rs = Query(op, Fill(d.read.sql, {Variant(owner.ToString()), Variant(Sn(sn))}));
+      const bool into_new = d.read.into != ReadInto::Given;
+      Variant n = into_new ? Variant(Collection::New()) : names;
+      Variant v = into_new ? Variant(Collection::New()) : values;
       if (rs.EOF()) Message(kMsgNotFound);
       else AppendFirstRow(rs, n, v);
       rs.Close();
       op.cn->Close();
-      if (d.read_into_new) {
+      if (into_new) {
         names = n;
         values = v;
       }
@@ -187,10 +200,10 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
       const int32_t new_sn = Sn(SnItem(names, values));
       OpenIfClosed(op);
       bool move = true;
-      if (d.move_template.empty()) {
+      if (d.update.move_template.empty()) {
         Query(op, d.column_template);
       } else {
-        move = !Query(op, Fill(d.move_template, {Variant(key), Variant(new_sn)})).EOF();
+        move = !Query(op, Fill(d.update.move_template, {Variant(key), Variant(new_sn)})).EOF();
       }
       std::string sql = BuildUpdate(op, d.table, names, values);
       SnList(d.list, *this, op).UpdateWithMove(key, old_sn, new_sn, sql, move);
@@ -226,14 +239,14 @@ class SnListClass : public Dispatchable<T>, public BusinessObject {
     const SnClassDef& d = T::Def();
     return this->Trapped([&] {
       const std::string key = vb::Trim(owner.ToString());
-      if (d.delete_hands_key_back) owner = Variant(key);
+      if (d.remove.hands_key_back) owner = Variant(key);
       Prologue();
       const int32_t at = Sn(sn);
       Op op;
       RequireRight(op, Program(prog_id), Right::Delete, Fill(d.owner, {Variant(key), Variant(at)}));
       OpenIfClosed(op);
       if (!static_cast<T*>(this)->CanChange(op, key)) return Unchanged(op);
-      SnList(d.list, *this, op).DeleteWithCloseUp(key, at, d.delete_rollback);
+      SnList(d.list, *this, op).DeleteWithCloseUp(key, at, d.remove.rollback);
       op.cn->Close();
       return kOk;
     });

@@ -1,7 +1,7 @@
-// A business class that keeps one table, declared by its facts: table,
-// keys, program code, statements and options. Read, Update, Insert and
-// Delete follow the contract; a class adds only the steps that are its own
-// through the hooks.
+// A business class that keeps one table, declared by its facts: the table's
+// (table, keys, program code, owner query), then what each of Read, Update,
+// Insert and Delete takes. The four operations follow the contract; a class
+// adds only the steps that are its own through the hooks.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "business_object.h"
 #include "date_literal.h"
+#include "value_statements.h"
 #include "erp/vb.h"
 
 namespace erp::contract {
@@ -29,6 +30,14 @@ enum class InsertRefusal {
   CopyRightsOr16,   // the rights object's number and text, 10000016 when its number is 0
 };
 
+// Who writes the UPDATE and INSERT statements from the client's columns.
+enum class Statements {
+  RightsBuilders,  // the rights object's builders (GetUpdateSQL, GetInsertSQL)
+  // The contract itself, by each value's own type (value_statements.h):
+  // Insert opens the column template too, after its existence query.
+  ByValueType,
+};
+
 struct UseTest {
   std::string sql;                 // a row found refuses the Delete
   int32_t message = kMsgInUse;
@@ -43,65 +52,84 @@ struct InsertRequirement {
   int32_t text_of = 0;
 };
 
+struct ReadFacts {
+  std::string sql;
+  ReadInto into = ReadInto::Given;
+  // The argument position of each key, -1 for a key that Read does not
+  // take; empty: the keys in order.
+  std::vector<int> key_args;
+  // Taken in the place of a date key's value that is no date.
+  std::string date_fallback;
+};
+
+struct UpdateFacts {
+  std::string column_template;
+  std::string where;          // appended to the UPDATE statement
+  std::string owner;          // the owner query when it differs from the table's
+  bool status_words = false;  // Update takes strOprTag after the collections
+  // The statement and the AfterUpdate step run in one transaction,
+  // committed after both; a failure leaves it uncommitted.
+  bool in_transaction = false;
+};
+
+struct InsertFacts {
+  std::vector<InsertRequirement> required;  // tested in order before the existence query
+  std::string exists;                       // the existence query, also the column template
+  InsertRefusal refusal = InsertRefusal::Message;
+  // The date keys are read right after the prologue, before the count
+  // check and the rights test (else after the rights test).
+  bool dates_first = false;
+  // The INSERT runs in a transaction committed right after it; a failure
+  // leaves it uncommitted, to end with the connection.
+  bool in_transaction = false;
+};
+
+struct DeleteFacts {
+  std::string owner;                    // the owner query when it differs from the table's
+  std::vector<size_t> trim;             // keys trimmed first (when they are texts)
+  std::vector<UseTest> use_tests;       // a row found refuses the Delete, in order
+  std::vector<std::string> statements;  // in order
+  DeleteTrap trap = DeleteTrap::Rollback;
+};
+
 // The statements are fragments with "{0}", "{1}" ... standing for the keys
 // (see Fill): "Select * From CURRENCYS Where CURRENCYNM='{0}'"; "{3:d}"
-// stands for key 3 as a date literal of the object's database kind.
+// stands for key 3 as a date literal of the object's database kind. The
+// table's facts come first, then what each operation takes.
 struct TableDef {
   std::string class_name;
-  std::string table;                 // the name handed to the statement builders
-  std::string program;               // program code of the rights check
-  std::vector<std::string> keys;     // key parameters, in interface order
-  std::string read;
-  std::string owner;                 // owner query; empty: no owner alternative
-  std::string column_template;       // Update's column template
-  std::string update_where;          // appended to the UPDATE statement
-  std::string exists;                // Insert's existence query and column template
-  std::vector<UseTest> use_tests;    // Delete's use tests, in order
-  std::vector<std::string> deletes;  // Delete's statements, in order
-
-  bool empty_database_kind = false;
-  bool status_words = false;         // Update takes strOprTag after the collections
-  bool read_into_new = false;        // Read hands back new collections
-  bool trim_delete_key = false;      // Delete trims its keys first
-  int owner_cursor = data::adOpenForwardOnly;
-  InsertRefusal insert_refusal = InsertRefusal::Message;
-  DeleteTrap delete_trap = DeleteTrap::Rollback;
-
-  // Delete's owner query when it differs from Update's; empty: `owner`.
-  std::string delete_owner;
+  std::string table;              // the name handed to the statement builders
+  std::string program;            // program code of the rights check
   // The key whose value is the program code of the rights check (a
   // transaction type the caller passes); -1: `program`.
   int program_key = -1;
+  std::vector<std::string> keys;  // key parameters, in interface order
   // Keys that are dates ({k:d}): read as dates right after the prologue (in
-  // Insert after its rights test), so that a value that is no date fails
-  // with 13 before any statement. Read takes `read_date_fallback` in the
-  // place of such a value when it is set.
+  // Insert after its rights test unless `insert.dates_first`), so that a
+  // value that is no date fails with 13 before any statement.
   std::vector<size_t> date_keys;
-  std::string read_date_fallback;
-  // Insert reads the date keys right after its prologue instead, before the
-  // count check and the rights test.
-  bool insert_dates_first = false;
-  // Delete trims these keys first (trim_delete_key trims every text key).
-  std::vector<size_t> trim_delete_keys;
+  // Keys that are Long parameters: each enters the statements as the whole
+  // number it holds (2.5 is 2, as VB rounds), and a value that no Long holds
+  // fails the call before anything else, the prologue included.
+  std::vector<size_t> long_keys;
   // Keys that Read and Delete hand back to the caller's variables as they
   // used them: the fallback date, a trimmed key.
   std::vector<size_t> keys_handed_back;
-  // Read hands back new collections on a miss too (two empty ones).
-  bool read_into_new_on_miss = false;
-  // Rows Insert requires, tested in order before its existence query.
-  std::vector<InsertRequirement> insert_requires;
-  // Read's parameters: the argument position of each key, -1 for a key that
-  // Read does not take; empty: the keys in order.
-  std::vector<int> read_key_args;
-  // Insert runs its INSERT in a transaction committed right after it; a
-  // failure leaves it uncommitted, to end with the connection.
-  bool insert_in_transaction = false;
-  // Update runs its statement and the AfterUpdate step in one transaction,
-  // committed after both; a failure leaves it uncommitted.
-  bool update_in_transaction = false;
-  // Update's owner query when it differs from Delete's (`owner`).
-  std::string update_owner;
+  std::string owner;              // owner query of Update and Delete; empty: no owner alternative
+  int owner_cursor = data::adOpenForwardOnly;
+  bool empty_database_kind = false;
+  Statements statements = Statements::RightsBuilders;
+
+  ReadFacts read;
+  UpdateFacts update;
+  InsertFacts insert;
+  DeleteFacts remove;
 };
+
+// How the one-key builders spell the key column in Read, Update's WHERE and
+// Insert's existence query ("[K]='{0}'"); the owner query and the DELETE
+// name it plainly.
+enum class KeyName { Plain, Bracketed };
 
 // The facts of a table kept by one text key, with the statements most such
 // classes use; a class changes the few that differ:
@@ -111,7 +139,7 @@ struct TableDef {
 //   Insert's existence query "Select * From T where K='{0}'"
 //   Delete  "Delete From T Where K='{0}'"
 TableDef OneKeyTable(std::string class_name, std::string table, std::string key_column, std::string key_param,
-                     std::string program);
+                     std::string program, KeyName spelled = KeyName::Plain);
 
 // A master list of one text key (categories, colours, customers, sellers,
 // suppliers ...): the one-key table, with Insert's existence query
@@ -133,7 +161,7 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     b.name(d.class_name);
     DescribeContract(b);
     b.method("Read", [](T& o, Args& a) {
-      const auto& at = T::Def().read_key_args;
+      const auto& at = T::Def().read.key_args;
       std::vector<Variant> keys;
       size_t taken = 0;
       for (size_t i = 0; i < T::Def().keys.size(); ++i) {
@@ -148,7 +176,8 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       return r;
     });
     b.method("Update", [k](T& o, Args& a) {
-      return o.Update(Keys(a, k), a[k], a[k + 1], T::Def().status_words ? a.get(k + 2, Variant("")).ToString() : "");
+      return o.Update(Keys(a, k), a[k], a[k + 1],
+                      T::Def().update.status_words ? a.get(k + 2, Variant("")).ToString() : "");
     });
     b.method("Insert", [k](T& o, Args& a) { return o.Insert(Keys(a, k), a[k], a[k + 1]); });
     b.method("Delete", [k](T& o, Args& a) {
@@ -163,8 +192,10 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
   // `used`, when given, receives the keys as Read used them.
   Variant Read(const std::vector<Variant>& client_keys, Variant& names, Variant& values,
                std::vector<Variant>* used = nullptr) {
-    const TableDef& d = T::Def();
+    const ReadFacts& r = T::Def().read;
     std::vector<Variant> keys = client_keys;
+    Variant failed;
+    if (!LongKeys(keys, failed)) return failed;
     if (used) *used = keys;
     return this->Trapped([&] {
       Prologue();
@@ -175,15 +206,16 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       auto& rs = Query(op, static_cast<T*>(this)->ReadSql(keys));
       if (rs.EOF()) {
         Message(kMsgNotFound);
-        if (d.read_into_new && d.read_into_new_on_miss) {
+        if (r.into == ReadInto::New) {
           names = Variant(Collection::New());
           values = Variant(Collection::New());
         }
       } else {
-        Variant n = d.read_into_new ? Variant(Collection::New()) : names;
-        Variant v = d.read_into_new ? Variant(Collection::New()) : values;
+        const bool into_new = r.into != ReadInto::Given;
+        Variant n = into_new ? Variant(Collection::New()) : names;
+        Variant v = into_new ? Variant(Collection::New()) : values;
         AppendFirstRow(rs, n, v);
-        if (d.read_into_new) {
+        if (into_new) {
           names = n;
           values = v;
         }
@@ -197,33 +229,25 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
   Variant Update(const std::vector<Variant>& client_keys, const Variant& names, const Variant& values,
                  const std::string& status_word) {
     const TableDef& d = T::Def();
+    const UpdateFacts& u = d.update;
     std::vector<Variant> keys = client_keys;
+    Variant failed;
+    if (!LongKeys(keys, failed)) return failed;
     return this->Trapped([&] {
       Prologue();
       ReadDateKeys(keys, false);
       CountCheck(names, values);
       Op op;
-      RequireRight(op, Program(keys), d.status_words ? RightOfStatusWord(status_word) : Right::Update,
-                   Fill(d.update_owner.empty() ? d.owner : d.update_owner, keys), d.owner_cursor);
+      RequireRight(op, Program(keys), u.status_words ? RightOfStatusWord(status_word) : Right::Update,
+                   Fill(u.owner.empty() ? d.owner : u.owner, keys), d.owner_cursor);
       OpenIfClosed(op);
       static_cast<T*>(this)->BeforeUpdateTemplate(op, keys, names, values);
-      Query(op, Fill(d.column_template, keys));
-      std::string sql = BuildUpdate(op, d.table, names, values) + Fill(d.update_where, keys);
+      Query(op, Fill(u.column_template, keys));
+      std::string sql = UpdateStatement(op, names, values) + Fill(u.where, keys);
       auto more = static_cast<T*>(this)->AlsoWritten(keys, names, values, false);
-      auto write = [&] {
-        Execute(op, sql);
-        if (more) more(op);
-      };
-      if (d.update_in_transaction) {
-        InTransaction(op, [&] {
-          write();
-          static_cast<T*>(this)->AfterUpdate(op, keys, status_word);
-        }, false);
-      } else {
-        if (more) InTransaction(op, write, false);
-        else write();
-        static_cast<T*>(this)->AfterUpdate(op, keys, status_word);
-      }
+      auto after = [&] { static_cast<T*>(this)->AfterUpdate(op, keys, status_word); };
+      Write(op, sql, more, u.in_transaction ? std::function<void()>(after) : nullptr, u.in_transaction);
+      if (!u.in_transaction) after();
       op.cn->Close();
       return kOk;
     });
@@ -231,20 +255,23 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
 
   // Insert's steps. `also` writes further rows that stand or fall with the
   // new one (a tree link, copied rights): it runs after the INSERT, in one
-  // transaction with it.
+  // transaction with it that an error rolls back.
   Variant Insert(const std::vector<Variant>& client_keys, const Variant& names, const Variant& values,
                  const std::function<void(Op&)>& also = {}) {
     const TableDef& d = T::Def();
+    const InsertFacts& in = d.insert;
     std::vector<Variant> keys = client_keys;
+    Variant failed;
+    if (!LongKeys(keys, failed)) return failed;
     return this->Trapped([&] {
       Prologue();
-      if (d.insert_dates_first) ReadDateKeys(keys, false);
+      if (in.dates_first) ReadDateKeys(keys, false);
       CountCheck(names, values);
       Op op;
-      RequireInsertRight(op, d, Program(keys));
-      if (!d.insert_dates_first) ReadDateKeys(keys, false);
+      RequireInsertRight(op, in.refusal, Program(keys));
+      if (!in.dates_first) ReadDateKeys(keys, false);
       OpenIfClosed(op);
-      for (const auto& need : d.insert_requires) {
+      for (const auto& need : in.required) {
         auto& found = Query(op, Fill(need.sql, keys));
         const bool missing = found.EOF();
         found.Close();
@@ -256,30 +283,16 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
         }
       }
       static_cast<T*>(this)->BeforeInsertExists(op, keys, names, values);
-      auto& rs = Query(op, Fill(d.exists, keys));
+      auto& rs = Query(op, Fill(in.exists, keys));
       if (!rs.EOF()) {
         Message(kMsgExists);
         rs.Close();
         op.cn->Close();
         return kFailed;
       }
-      std::string sql = BuildInsert(op, d.table, names, values);
+      std::string sql = InsertStatement(op, keys, names, values);
       auto more = static_cast<T*>(this)->AlsoWritten(keys, names, values, true);
-      if (also) {
-        InTransaction(op, [&] {
-          Execute(op, sql);
-          also(op);
-        });
-      } else if (more) {
-        InTransaction(op, [&] {
-          Execute(op, sql);
-          more(op);
-        }, false);
-      } else if (d.insert_in_transaction) {
-        InTransaction(op, [&] { Execute(op, sql); }, false);
-      } else {
-        Execute(op, sql);
-      }
+      Write(op, sql, also ? also : more, nullptr, in.in_transaction, /*rollback=*/static_cast<bool>(also));
       op.cn->Close();
       return kOk;
     });
@@ -288,22 +301,22 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
   // `used`, when given, receives the keys as Delete used them.
   Variant Delete(std::vector<Variant> keys, std::vector<Variant>* used = nullptr) {
     const TableDef& d = T::Def();
-    if (d.trim_delete_key)
-      for (auto& key : keys)
-        if (key.IsString()) key = Variant(vb::Trim(key.ToString()));
-    for (size_t i : d.trim_delete_keys)
+    const DeleteFacts& del = d.remove;
+    Variant failed;
+    if (!LongKeys(keys, failed)) return failed;
+    for (size_t i : del.trim)
       if (i < keys.size() && keys[i].IsString()) keys[i] = Variant(vb::Trim(keys[i].ToString()));
     if (used) *used = keys;
     Op op;
     auto checks = [&] {
       Prologue();
       ReadDateKeys(keys, false);
-      RequireRight(op, Program(keys), Right::Delete, Fill(d.delete_owner.empty() ? d.owner : d.delete_owner, keys),
+      RequireRight(op, Program(keys), Right::Delete, Fill(del.owner.empty() ? d.owner : del.owner, keys),
                    d.owner_cursor);
     };
     auto body = [&] {
       OpenIfClosed(op);
-      for (auto& use : d.use_tests) {
+      for (auto& use : del.use_tests) {
         auto& rs = Query(op, Fill(use.sql, keys));
         bool used = !rs.EOF();
         rs.Close();
@@ -315,12 +328,12 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
       auto run = [&] {
         for (auto& sql : static_cast<T*>(this)->DeleteStatements(keys)) Execute(op, Fill(sql, keys));
       };
-      if (d.delete_trap == DeleteTrap::NoTransaction) run();
-      else InTransaction(op, run, d.delete_trap != DeleteTrap::NoRollback);
+      if (del.trap == DeleteTrap::NoTransaction) run();
+      else InTransaction(op, run, del.trap != DeleteTrap::NoRollback);
       op.cn->Close();
       return kOk;
     };
-    if (d.delete_trap == DeleteTrap::LateRollback) {
+    if (del.trap == DeleteTrap::LateRollback) {
       try {
         checks();
       } catch (const Refused&) {
@@ -336,7 +349,9 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
 
   // Hook: Delete's statements for these keys, in order (a key word may
   // choose others); by default the declared ones.
-  const std::vector<std::string>& DeleteStatements(const std::vector<Variant>&) const { return T::Def().deletes; }
+  const std::vector<std::string>& DeleteStatements(const std::vector<Variant>&) const {
+    return T::Def().remove.statements;
+  }
 
   // Hook: runs after an Update's statement, on its connection.
   void AfterUpdate(Op&, const std::vector<Variant>&, const std::string&) {}
@@ -349,7 +364,7 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
   void BeforeInsertExists(Op&, const std::vector<Variant>&, const Variant&, const Variant&) {}
 
   // Hook: Read's query for the keys.
-  std::string ReadSql(const std::vector<Variant>& keys) { return Fill(T::Def().read, keys); }
+  std::string ReadSql(const std::vector<Variant>& keys) { return Fill(T::Def().read.sql, keys); }
 
 
   // Hook: statements that stand or fall with an Update's or Insert's own
@@ -375,9 +390,10 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
   // a Read becomes the declared fallback date.
   void ReadDateKeys(std::vector<Variant>& keys, bool read) const {
     const TableDef& d = T::Def();
+    const std::string& fallback = d.read.date_fallback;
     for (size_t i : d.date_keys) {
       if (i >= keys.size()) continue;
-      if (read && !d.read_date_fallback.empty() && !vb::IsDate(keys[i])) keys[i] = Variant(d.read_date_fallback);
+      if (read && !fallback.empty() && !vb::IsDate(keys[i])) keys[i] = Variant(fallback);
       DateLiteral(keys[i], system_database);
     }
   }
@@ -389,8 +405,56 @@ class TableClass : public Dispatchable<T>, public BusinessObject {
     return keys;
   }
 
-  void RequireInsertRight(Op& op, const TableDef& d, const std::string& program) {
-    switch (d.insert_refusal) {
+  // Converts the Long keys before anything else: false, with `failed` the
+  // trapped result, when a value no Long holds.
+  bool LongKeys(std::vector<Variant>& keys, Variant& failed) {
+    const TableDef& d = T::Def();
+    if (d.long_keys.empty()) return true;
+    bool done = false;
+    failed = this->Trapped([&] {
+      for (size_t i : d.long_keys) keys.at(i) = Variant(keys.at(i).ToLong());
+      done = true;
+      return kOk;
+    });
+    return done;
+  }
+
+  // The statements built from the client's columns, with the column
+  // template open on the operation's recordset (Update) or to be opened
+  // (Insert by value type; else its existence query serves).
+  std::string UpdateStatement(Op& op, const Variant& names, const Variant& values) {
+    const TableDef& d = T::Def();
+    if (d.statements == Statements::RightsBuilders) return BuildUpdate(op, d.table, names, values);
+    const auto columns = ClientColumns(names, *op.rs);
+    op.rs->Close();
+    return UpdateByValueType(d.table, columns, values, system_database);
+  }
+  std::string InsertStatement(Op& op, const std::vector<Variant>& keys, const Variant& names, const Variant& values) {
+    const TableDef& d = T::Def();
+    if (d.statements == Statements::RightsBuilders) return BuildInsert(op, d.table, names, values);
+    op.rs->Close();
+    const auto columns = ClientColumns(names, Query(op, Fill(d.update.column_template, keys)));
+    op.rs->Close();
+    return InsertByValueType(d.table, columns, values, system_database);
+  }
+
+  // The writes of Update and Insert: the statement, then `more` and
+  // `inside` (steps that stand or fall with it), in one transaction when
+  // there are such steps or the operation asks for one; without `rollback`
+  // a failure leaves the transaction to end with the connection.
+  void Write(Op& op, const std::string& sql, const std::function<void(Op&)>& more,
+             const std::function<void()>& inside, bool in_transaction, bool rollback = false) {
+    auto steps = [&] {
+      Execute(op, sql);
+      if (more) more(op);
+      if (inside) inside();
+    };
+    if (more || inside || in_transaction) InTransaction(op, steps, rollback);
+    else steps();
+  }
+
+  void RequireInsertRight(Op& op, InsertRefusal refusal, const std::string& program) {
+    switch (refusal) {
       case InsertRefusal::Message:
         RequireRight(op, program, Right::Insert);
         return;

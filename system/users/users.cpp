@@ -14,23 +14,20 @@ using contract::Fill;
 using contract::Right;
 
 const contract::TableDef& cUsers::Def() {
-  static const contract::TableDef def = [] {
-    contract::TableDef d;
-    d.class_name = "cUsers";
-    d.table = "USERALL";
-    d.program = "SYS0014";
-    d.keys = {"cUserID"};
-    d.read =
-        "Select USERALL.*,DEPARTS.DEPTNM From USERALL Left Join DEPARTS On USERALL.DEPTNO=DEPARTS.DEPTNO "
-        "Where USERALL.UserID='{0}'";
-    d.owner = "Select ADDBY from USERALL WHERE HDUSERID='{0}'";
-    d.column_template = "Select top 1 * From USERALL";
-    d.update_where = " Where HDUSERID='{0}'";
-    d.exists = "Select * From USERALL where UserID='{0}'";
-    d.deletes = {"Delete From USERALL Where HDUSERID='{0}'", "Delete From POWERDT Where HDUSERID='{0}'"};
-    d.empty_database_kind = true;
-    return d;
-  }();
+  static const contract::TableDef def{
+      .class_name = "cUsers",
+      .table = "USERALL",
+      .program = "SYS0014",
+      .keys = {"cUserID"},
+      .owner = "Select ADDBY from USERALL WHERE HDUSERID='{0}'",
+      .empty_database_kind = true,
+      .read = {.sql = "Select USERALL.*,DEPARTS.DEPTNM From USERALL Left Join DEPARTS On USERALL.DEPTNO=DEPARTS.DEPTNO "
+                      "Where USERALL.UserID='{0}'"},
+      .update = {.column_template = "Select top 1 * From USERALL", .where = " Where HDUSERID='{0}'"},
+      .insert = {.exists = "Select * From USERALL where UserID='{0}'"},
+      .remove = {.statements = {"Delete From USERALL Where HDUSERID='{0}'",
+                                "Delete From POWERDT Where HDUSERID='{0}'"}},
+  };
   return def;
 }
 
@@ -103,7 +100,7 @@ Variant cUsers::UpdatePSW(const Variant& login, const Variant& names, const Vari
       RequireRight(op, d.program, Right::Update, Fill("Select ADDBY from USERALL WHERE USERID='{0}'", {login}),
                    d.owner_cursor);
     OpenIfClosed(op);
-    Query(op, d.column_template);
+    Query(op, d.update.column_template);
     const std::string sql = BuildUpdate(op, d.table, names, values);
     Execute(op, sql + Fill(" Where USERID='{0}'", {login}));
     op.cn->Close();

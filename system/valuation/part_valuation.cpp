@@ -14,6 +14,7 @@
 #include "services/system.h"
 #include "services/trap.h"
 #include "contract/date_literal.h"
+#include "contract/price_sets.h"
 #include "valuation/valuation.h"
 
 namespace erp::kernwal {
@@ -21,6 +22,7 @@ namespace erp::kernwal {
 using contract::CheckedDateLiteral;
 using contract::DateDelimiter;
 using contract::DateLiteral;
+using contract::DayAfter;
 namespace {
 
 constexpr int32_t kMsgNested = 10000015;
@@ -50,28 +52,12 @@ double SharedRate(const Variant& date, const Variant& currency) {
   return services->Call("GetCurrencyRate", {date, Variant(currency.ToString())}).ToDouble();
 }
 
-// A close leaves its valued balance dated the day after the close date: the
-// literal of that day, in the delimiters of the close literal given.
-std::string DayAfter(const std::string& close_literal) {
-  std::string_view inner = close_literal;
-  const char q = inner.empty() ? '\'' : inner.front();
-  if (inner.size() >= 2 && (q == '#' || q == '\'')) inner = inner.substr(1, inner.size() - 2);
-  auto d = vb::ParseDate(inner);
-  if (!d) Raise(kErrTypeMismatch, "Type mismatch: '" + close_literal + "' is not a date");
-  const Date next = vb::DateAdd("d", 1, vb::MakeDate(vb::Year(*d), vb::Month(*d), vb::Day(*d)));
-  return q + vb::FormatDate(next) + q;
-}
-
 bool HasCurrency(const Variant& currency) { return !currency.IsNull() && !currency.ToString().empty(); }
 
 // The receipts and count postings of the period with a price, and the
 // previous close line, of one part.
 std::string PriceCondition(const std::string& part, const std::string& close, const std::string& previous) {
-  return " Where  STKTRANDT.PARTNO=" + vb::Quote(part) + " AND ((STKTRANHD.TRANDT>" + previous +
-         " AND STKTRANHD.TRANDT<=" + close +
-         "  And (STKTRANHD.TRANTYPE='STK010POREV' OR STKTRANHD.TRANTYPE='STKCHECKISS') And STKTRANDT.UPRICE>0) OR "
-         "(STKTRANHD.TRANTYPE='STKCLOSEALL' AND STKTRANHD.TRANDT=" +
-         DayAfter(previous) + "))";
+  return contract::PricedLinesCondition("STKTRANDT.PARTNO=" + vb::Quote(part), close, previous);
 }
 
 double LastPrice(const std::string& part, const std::string& close, const std::string& previous,
@@ -102,28 +88,15 @@ double LastPrice(const std::string& part, const std::string& close, const std::s
 
 double AveragePrice(const std::string& part, const std::string& close, const std::string& previous,
                     const ConnectionPtr& cn) {
-  auto rs = Detached(
-      cn,
-      "SELECT POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,POHD.CURRENCYNM,SUM(STKTRANDT.QTY) AS "
-      "QTY,SUM(STKTRANDT.QTY*STKTRANDT.UPRICE) AS TPRICE FROM (STKTRANDT Inner Join STKTRANHD On "
-      "STKTRANDT.TRANNO=STKTRANHD.TRANNO) LEFT JOIN POHD ON STKTRANDT.REFERENCE=POHD.PONO " +
-          PriceCondition(part, close, previous) + " GROUP BY POHD.PONO,POHD.SHIPDT,STKTRANDT.PARTNO,POHD.CURRENCYNM ");
-  double total_price = 0, total_qty = 0;
-  for (; !rs->EOF(); rs->MoveNext()) {
-    const Variant tprice = rs->Field("TPRICE").Value();
-    if (tprice.IsNull() || !(tprice.ToDouble() > 0)) continue;
-    double price = tprice.ToDouble();
-    const Variant currency = rs->Field("CURRENCYNM").Value();
-    if (HasCurrency(currency)) {
-      // A currency without a rate adds its price unconverted.
-      const double rate = SharedRate(rs->Field("SHIPDT").Value(), currency);
-      if (rate > 0) price /= rate;
-    }
-    total_price += price;
-    total_qty += rs->Field("QTY").Value().ToDouble();
-  }
+  auto rs = Detached(cn, contract::AveragePriceStatement("STKTRANDT.PARTNO=" + vb::Quote(part), close, previous));
+  std::vector<contract::PriceGroup> groups;
+  for (; !rs->EOF(); rs->MoveNext())
+    groups.push_back({rs->Field("TPRICE").Value(), rs->Field("QTY").Value(), rs->Field("SHIPDT").Value(),
+                      rs->Field("CURRENCYNM").Value()});
   rs->Close();
-  return total_qty > 0 ? total_price / total_qty : 0;
+  return contract::AverageOfGroups(groups, [](const Variant& date, const std::string& currency) {
+    return SharedRate(date, Variant(currency));
+  });
 }
 
 // The valued close line of a part for the close of a date (dated the day

@@ -153,6 +153,25 @@ TEST(SchemaParse, UniqueIndexesAreMarkedAndMadeUnique) {
   EXPECT_TRUE(unique_login);
 }
 
+// A partial index carries its condition into both engines' DDL; an index of
+// an earlier version is listed for `erp init` to drop.
+TEST(SchemaParse, PartialAndDroppedIndexes) {
+  ParseResult r = Parse("table T\n  A text(5) key\n  B text(9)\nindex T_B on T(B) where B IS NOT NULL\n"
+                        "dropped index T_OLD\n");
+  ASSERT_TRUE(r) << r.error;
+  ASSERT_EQ(r.schema.tables[0].indexes.size(), 1u);
+  EXPECT_EQ(r.schema.tables[0].indexes[0].where, "B IS NOT NULL");
+  EXPECT_EQ(CreateTableSql(r.schema.tables[0], Dialect::SQLite)[1],
+            "CREATE INDEX IF NOT EXISTS T_B ON T (B) WHERE B IS NOT NULL");
+  EXPECT_EQ(CreateTableSql(r.schema.tables[0], Dialect::PostgreSQL)[1],
+            "CREATE INDEX IF NOT EXISTS T_B ON T (B) WHERE B IS NOT NULL");
+  EXPECT_EQ(r.schema.dropped_indexes, std::vector<std::string>{"T_OLD"});
+  for (const char* bad : {"table T\n  A text(5) key\nindex T_A on T(A) where \n",
+                          "table T\n  A text(5) key\ndropped index\n",
+                          "table T\n  A text(5) key\nindex T_A on T(A)\ndropped index T_A\n"})
+    EXPECT_FALSE(Parse(bad)) << bad;
+}
+
 TEST(SchemaParse, BuiltInSchemaParses) {
   ParseResult r = Parse(Text());
   ASSERT_TRUE(r) << r.error;

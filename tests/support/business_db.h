@@ -23,11 +23,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "db_fixture.h"
 #include "erp/collection.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
+#include "erp/data/trace.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
 #include "schema.h"
@@ -53,6 +55,15 @@ class BusinessDb : public DbTest {
   // The error an object reports after a call.
   static float Err(const ObjectPtr& o) { return o->Get("ErrNumber").ToSingle(); }
   static std::string Desc(const ObjectPtr& o) { return o->Get("ErrDescription").ToString(); }
+
+  // The statements recorded that name `text`, in order, leaving out the
+  // rights checks (whose program codes may hold the name).
+  static std::vector<std::string> Naming(const data::StatementRecorder& rec, const std::string& text) {
+    std::vector<std::string> out;
+    for (auto& s : rec.texts())
+      if (s.find(text) != std::string::npos && s.find("POWERDT") == std::string::npos) out.push_back(s);
+    return out;
+  }
 
   // Every row of a recordset from its first, as "a|b|c" lines ("NULL" for
   // Null), e.g. of one an object handed back.

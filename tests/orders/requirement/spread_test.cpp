@@ -335,6 +335,14 @@ TEST_P(Requirement, UnitTestNeedsNoInitialisation) {
   EXPECT_THROW(o->Call("GetUPropIsCount", bad), RuntimeError);
 }
 
+// The BOM line queries among the statements recorded.
+int BomQueries(const data::StatementRecorder& rec) {
+  int n = 0;
+  for (const auto& t : rec.texts())
+    if (t.find("From ASSMBOM") != std::string::npos) ++n;
+  return n;
+}
+
 // One query per batch of distinct assemblies, not one per path.
 TEST_P(Requirement, SharedAssembliesAreReadOnce) {
   Part("TOP");
@@ -350,14 +358,38 @@ TEST_P(Requirement, SharedAssembliesAreReadOnce) {
   data::StatementRecorder rec;
   auto rs = Fetch(o, "CO1");
   ASSERT_TRUE(rs) << Desc(o);
-  int bom_queries = 0;
-  for (const auto& t : rec.texts())
-    if (t.find("From ASSMBOM") != std::string::npos) ++bom_queries;
+  const int bom_queries = BomQueries(rec);
   EXPECT_LE(bom_queries, 5);
   // Level 4 parts: 3^4 paths of 1 each spread over 3 parts.
   rs->MoveLast();
   EXPECT_EQ(rs->Field("MRPQTY").Value().ToDouble(), 27);
   EXPECT_EQ(rs->Field("BOMLEVEL").Value().ToLong(), 4);
+}
+
+// A level of 300 distinct assemblies, spelled in both cases, is read by one
+// query; the levels below it by one query each.
+TEST_P(Requirement, AWideLevelIsOneQuery) {
+  cn_->BeginTrans();
+  Part("TOP");
+  for (int i = 0; i < 300; ++i) {
+    const std::string a = "A" + std::to_string(i), c = "C" + std::to_string(i % 7);
+    Part(a);
+    Line("TOP", i % 2 ? a : "a" + std::to_string(i));
+    Line(a, c);
+  }
+  for (int i = 0; i < 7; ++i) Part("C" + std::to_string(i));
+  cn_->CommitTrans();
+  Order("CO1");
+  OrderLine("CO1", 1, "TOP", 1);
+  auto o = Make("Velmora.CCOMRP");
+  data::StatementRecorder rec;
+  auto rs = Fetch(o, "CO1");
+  ASSERT_TRUE(rs) << Desc(o);
+  const int bom_queries = BomQueries(rec);
+  EXPECT_EQ(bom_queries, 3);  // TOP, its 300 components, their 7 components
+  EXPECT_EQ(rs->RecordCount(), 307);
+  rs->MoveLast();
+  EXPECT_EQ(rs->Field("BOMLEVEL").Value().ToLong(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, Requirement, test::Backends(), test::BackendName);

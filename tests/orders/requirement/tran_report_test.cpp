@@ -5,6 +5,9 @@
 // valuation period, and the cases that give an empty report or an error.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "contract/price_sets.h"
 #include "erp/data/trace.h"
 #include "requirement_db.h"
 
@@ -191,6 +194,91 @@ TEST_P(TranReport, OrderWithoutLinesAndFailures) {
   Tran("R10", "STK010POREV", "2026/01/03", 1, "WHEEL", -10, "PO1", "CO1", 1);
   EXPECT_FALSE(Report(o, "CO1"));
   EXPECT_EQ(Err(o), 11);
+}
+
+// The average prices of the parts without receipts against the services
+// object's per-part average price: parts only issued, only required, or
+// both, spelled in other letter cases in the bills, the lines and the
+// priced lines; the requirement from the bills and from the saved material
+// list; with few parts (an IN list of them) and with more than an IN list
+// takes (a subquery over the order's own lines and requirement).
+TEST_P(TranReport, AveragePricesAsThePerPartService) {
+  for (const char* p : {"NUT", "SPOKE", "GREASE", "IDLE"}) Part(p, "0");
+  Line("bike", "spoke", "3");
+  Tran("T9", "STK020MISS", "2026/01/08", 1, "nut", -2, "mo1");        // issued only
+  Tran("T10", "STK020MISS", "2026/01/08", 1, "Spoke", -1, "MO1");     // issued and required
+  Tran("W4", "STK010POREV", "2026/02/03", 1, "NUT", 4, "PO1", "", 3);
+  Tran("W5", "STK010POREV", "2026/02/04", 1, "nut", 4, "PO1", "", 4);  // ties W4's quantity
+  Tran("W6", "STK010POREV", "2026/02/04", 1, "SPOKE", 2, "PO2", "", 8);
+  Tran("W7", "STK010POREV", "2026/02/06", 1, "grease", 5, "PO1", "", 2);
+  Tran("W8", "STK010POREV", "2026/02/06", 1, "IDLE", 5, "PO1", "", 9);  // in no report row
+  Tran("W9", "STK010POREV", "2026/02/07", 1, "f0500", 1, "PO1", "", 6);
+  Sql("Insert Into MMODTBOM (CONO,PARTNO,BOMLEVEL,QTY) Values ('CO1','Grease',1,2)");
+  Sql("Insert Into MMODTBOM (CONO,PARTNO,BOMLEVEL,QTY) Values ('CO1','frame',1,1)");
+  auto services = Make("Kernwal.CSystem");
+  auto per_part = [&](const std::string& part) {
+    Args a{Variant(part), Variant("'2026/02/10'"), Variant("'2026/01/31'"), Variant(cn_), Variant(int16_t{1})};
+    return services->Call("GetAvgUprice", a).ToDouble();
+  };
+  const std::set<std::string> bought = {"BOLT", "FRAME"};
+  const size_t fillers = contract::kInListParts + 1;
+  for (bool many : {false, true}) {
+    if (many) {
+      // Required parts enough for the subquery, in the bills and in the
+      // saved list; F0500 has a priced line.
+      cn_->BeginTrans();
+      for (size_t i = 0; i < fillers; ++i) {
+        char no[8];
+        std::snprintf(no, sizeof no, "F%04zu", i);
+        Part(no, "0");
+        Line("BIKE", no);
+        Sql(std::string("Insert Into MMODTBOM (CONO,PARTNO,BOMLEVEL,QTY) Values ('CO1','") + no + "',1,1)");
+      }
+      cn_->CommitTrans();
+    }
+    for (const char* def_bom : {"0", "1"}) {
+      SCOPED_TRACE(std::string(many ? "many parts" : "few parts") + ", ISDEFBOM " + def_bom);
+      Sql(std::string("Update COHD Set ISDEFBOM=") + def_bom + " Where CONO='CO1'");
+      auto o = Make("Velmora.CCOMRP");
+      std::vector<std::string> texts;
+      std::shared_ptr<data::Recordset> rs;
+      {
+        data::StatementRecorder rec;
+        rs = Report(o, "CO1");
+        texts = rec.texts();
+      }
+      ASSERT_TRUE(rs) << Desc(o);
+      std::set<std::string> priced;
+      size_t filler_rows = 0;
+      for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+        const std::string part = rs->Field("PARTNO").Value().ToString();
+        const double price = rs->Field("UPRICE").Value().ToDouble();
+        if (bought.count(vb::UCase(part))) continue;
+        if (part[0] == 'F' && part != "F0500") {
+          ++filler_rows;
+          EXPECT_EQ(price, 0) << part;  // no priced line
+          continue;
+        }
+        priced.insert(vb::UCase(part));
+        EXPECT_EQ(price, per_part(part)) << part;
+      }
+      std::set<std::string> expected =
+          def_bom[0] == '0' ? std::set<std::string>{"NUT", "SPOKE", "WHEEL"} : std::set<std::string>{"GREASE", "NUT", "SPOKE"};
+      if (many) expected.insert("F0500");
+      EXPECT_EQ(priced, expected);
+      EXPECT_EQ(filler_rows, many ? fillers - 1 : 0);
+      // One grouped read for all parts (a part bought in a currency, SPOKE,
+      // is then priced by the per-part service itself).
+      size_t in_list = 0, by_subquery = 0;
+      for (const auto& t : texts)
+        if (t.find("SUM(STKTRANDT.QTY*STKTRANDT.UPRICE)") != std::string::npos) {
+          in_list += t.find("STKTRANDT.PARTNO IN ('") != std::string::npos;
+          by_subquery += t.find("STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE") != std::string::npos;
+        }
+      EXPECT_EQ(in_list, many ? 0u : 1u);
+      EXPECT_EQ(by_subquery, many ? 1u : 0u);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, TranReport, test::Backends(), test::BackendName);

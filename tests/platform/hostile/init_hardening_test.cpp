@@ -41,6 +41,32 @@ TEST_P(InitHardening, AnOlderDatabaseIsCompletedAndItsDuplicateLoginsReported) {
   EXPECT_ANY_THROW(AddUser("H3", "Admin2"));
 }
 
+// A database made with the line table's former indexes: init drops the two
+// that no statement needs any more and makes the partial one, once.
+TEST_P(InitHardening, TheLineTableGetsItsIndexSet) {
+  dbinit::InitDatabase(cs_);
+  Sql("DROP INDEX STKTRANDT_MONOSET");
+  Sql("CREATE INDEX STKTRANDT_MONO ON STKTRANDT (MONO)");
+  Sql("CREATE INDEX STKTRANDT_REFSN ON STKTRANDT (REFERENCE, SN)");
+  const bool pg = cn_->dialect() == data::Dialect::PostgreSQL;
+  auto indexes = [&] {
+    auto rs = cn_->Execute(pg ? "Select upper(indexname) From pg_indexes Where tablename='stktrandt' Order By 1"
+                              : "Select name From sqlite_master Where type='index' And tbl_name='STKTRANDT' Order By 1");
+    std::string out;
+    for (; !rs->EOF(); rs->MoveNext()) out += rs->Field(0).Value().ToString() + " ";
+    rs->Close();
+    return out;
+  };
+  const dbinit::Report report = dbinit::InitDatabase(cs_);
+  std::string dropped;
+  for (const auto& line : report.lines)
+    if (line.rfind("dropped index ", 0) == 0) dropped += line + ";";
+  EXPECT_EQ(dropped, "dropped index STKTRANDT_REFSN;dropped index STKTRANDT_MONO;");
+  EXPECT_EQ(indexes(), "STKTRANDT_MONOSET STKTRANDT_PARTNO STKTRANDT_REF STKTRANDT_TRANNO ");
+  const dbinit::Report again = dbinit::InitDatabase(cs_);
+  for (const auto& line : again.lines) EXPECT_EQ(line.rfind("dropped index ", 0), std::string::npos) << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, InitHardening, test::Backends(), test::BackendName);
 
 }  // namespace

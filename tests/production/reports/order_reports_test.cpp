@@ -35,10 +35,10 @@ TEST_P(OrderReports, MaterialTransactionsAgainstTheRequirement) {
   auto texts = rec.texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "SELECT CLOSEDT FROM STKCLOSEHD WHERE CLOSEDT<='2026/02/10'"),
             texts.end());
-  // One average price per part.
+  // The average prices of all six parts in one read.
   EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
                           [](const std::string& t) { return t.find("SUM(STKTRANDT.QTY*STKTRANDT.UPRICE)") != t.npos; }),
-            6);
+            1);
 
   // Empty reports: no order row, no approved issue.
   Sql("Insert Into COHD (CONO,COPROP,ISDEFBOM,STATUSSN) Values ('MO2',1,1,0)");

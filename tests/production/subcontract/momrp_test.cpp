@@ -1,9 +1,11 @@
 // The material requirement of a subcontracting order: the spread of its
 // lines through the order requirement object, the rounding by unit with the
 // whole-piece tolerance, the lead times, a shared sub-assembly, a looping
-// bill, and one unit query per unit name.
+// bill, one unit read for all unit names, and the result against the
+// spreading calls and per-unit tests it stands for.
 #include <gtest/gtest.h>
 
+#include "contract/whole_number.h"
 #include "subcontract_db.h"
 
 namespace subcontract_test {
@@ -56,7 +58,9 @@ TEST_P(MoMrp, RoundsByUnitWithTheWholePieceTolerance) {
   EXPECT_EQ(Req(*rs), "1|EMPTY|2.123|3\n1|FINE|2.123|5\n1|FRAC|3|3\n1|HALF|0.062|3\n1|NOISE|110|3\n");
   rs->MoveFirst();
   EXPECT_TRUE(rs->Field("COLORNO").Value().IsNull());
-  EXPECT_EQ(Naming(rec, "FROM UNITS").size(), 2u);  // PCS and KG, once each
+  // PCS and KG, once each, in one read.
+  EXPECT_EQ(Naming(rec, "FROM UNITS"),
+            (std::vector<std::string>{"SELECT UNITNM,INDIVI FROM UNITS WHERE UNITNM IN ('KG','PCS')"}));
   EXPECT_EQ(Naming(rec, "TEMPMRP"),
             (std::vector<std::string>{"Select TEMPMRP.BOMLEVEL,PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNM,PARTS.COLORNO,"
                                       "PARTS.COLORNM,PARTS.UNITNM,TEMPMRP.REQQTY1 AS MRPQTY,PARTS.LEADTIME  FROM TEMPMRP "
@@ -166,6 +170,84 @@ TEST_P(MoMrp, OneRowPerComponentWhateverItsCase) {
   Args a{Variant("SO1"), Variant(rs)};
   EXPECT_EQ(list->Call("InsertByRQMRP", a).ToSingle(), 100) << Desc(list);
   EXPECT_EQ(Rows("Select PARTNO, QTY From SODTBOM Order By PARTNO"), "P1|24\n");
+}
+
+// The result with the units read at once, against the spreading calls made
+// one per line and the per-unit test asked at each change of unit name,
+// run on the same database: lines and bills in two letter cases, a line
+// part that is a component of the others, units in several cases, a unit without a UNITS row, INDIVI
+// Null and 2, a UNITS row for the empty name (asked when an empty name
+// follows another), components of equal name and quantity.
+TEST_P(MoMrp, AsItsSpreadingCallsAndPerUnitTests) {
+  Unit("PCS", 1);
+  Unit("kg", 0);
+  Unit("", 1);
+  Sql("Insert Into UNITS (UNITNM,INDIVI) Values ('BOX',2)");
+  Sql("Insert Into UNITS (UNITNM,INDIVI) Values ('ROLL',NULL)");
+  Part("A1", "PCS", "2");
+  Part("A2", "PCS", "1");
+  Part("S", "pcs", "1");
+  struct Comp {
+    const char* part;
+    const char* unit;
+    const char* assm;
+    const char* qty;
+  } comps[] = {{"C1", "pcs", "a1", "2.1"}, {"C2", "Pcs", "A1", "2.1"},   {"C3", "KG", "s", "2.12345"},
+               {"C4", "", "S", "0.0625"},  {"C5", "none", "A2", "1.5"},  {"C6", "box", "a2", "1.5"},
+               {"C7", "roll", "A2", "0.2"}, {"C8", "", "A1", "1.0005"}, {"C9", "PCS", "A2", "2.1"}};
+  for (const auto& c : comps) {
+    Part(c.part, c.unit, "1", "C");
+    Bom(c.assm, c.part, c.qty);
+  }
+  Bom("A1", "s", "1.5");
+  Bom("a2", "S", "0.5");
+  OrderLine("MX", "a1", "3");
+  OrderLine("MX", "A2", "1.7");
+  OrderLine("MX", "s", "1");  // a component of both other lines
+  auto o = Make("Gantor.CSOHD");
+  data::StatementRecorder rec;
+  auto rs = Fetch(o, "MX");
+  ASSERT_TRUE(rs) << Desc(o);
+  EXPECT_EQ(Naming(rec, "FROM UNITS").size(), 1u);
+
+  auto requirement = Make("Velmora.CCOMRP");
+  auto ref = std::make_shared<data::Recordset>();
+  ref->SetCursorLocation(data::adUseClient);
+  ref->Open(
+      "Select TEMPMRP.BOMLEVEL,PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,"
+      "TEMPMRP.REQQTY1 AS MRPQTY,PARTS.LEADTIME  FROM TEMPMRP INNER JOIN PARTS ON TEMPMRP.PARTNO2=PARTS.PARTNO WHERE "
+      "PARTS.PARTNO=''",
+      cn_, data::adOpenStatic, data::adLockBatchOptimistic);
+  ref->SetSort("BOMLEVEL,PARTNM");
+  ref->SetActiveConnection(nullptr);
+  auto lines = std::make_shared<data::Recordset>();
+  lines->SetCursorLocation(data::adUseClient);
+  lines->Open("Select SODT.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,PARTS.LEADTIME  FROM SODT INNER "
+              "JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO  Where SODT.SONO='MX' ORDER BY SODT.PARTNO",
+              cn_, data::adOpenStatic, data::adLockReadOnly);
+  for (; !lines->EOF(); lines->MoveNext()) {
+    Args a{Variant(int32_t{0}), Variant(lines->Field("PARTNO").Value().ToString()),
+           Variant(lines->Field("MQTY").Value().ToDouble()), Variant(lines->Field("LEADTIME").Value().ToLong()),
+           Variant(ref), Variant(cn_)};
+    ASSERT_GT(requirement->Call("SpreadBOM", a).ToDouble(), 0) << Desc(requirement);
+  }
+  lines->Close();
+  std::string last;
+  int16_t whole = 0;
+  for (ref->MoveFirst(); !ref->EOF(); ref->MoveNext()) {
+    const Variant& u = ref->Field("UNITNM").Value();
+    if (!u.IsNull() && u.ToString() != last) {
+      last = u.ToString();
+      Args g{Variant(last), Variant(cn_)};
+      whole = requirement->Call("GetUPropIsCount", g).ToInteger();
+    }
+    const double x = ref->Field("MRPQTY").Value().ToDouble();
+    ref->Field("MRPQTY").SetValue(Variant(whole == 1 ? contract::CeilWhole(x) : vb::RoundHalfEven(x, 3)));
+  }
+  ref->SetSort("BOMLEVEL,CATEGORYNM,PARTNO");
+  EXPECT_EQ(Req(*rs), Req(*ref));
+  EXPECT_EQ(Rows(*rs), Rows(*ref));
+  EXPECT_EQ(rs->RecordCount(), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, MoMrp, test::Backends(), test::BackendName);

@@ -81,14 +81,6 @@ class SubcontractDb : public test::BusinessDb {
   }
 
   float Call(const ObjectPtr& o, const char* member, Args a) { return o->Call(member, a).ToSingle(); }
-
-  // The statements recorded that name `text`, leaving out the rights checks.
-  static std::vector<std::string> Naming(const data::StatementRecorder& rec, const std::string& text) {
-    std::vector<std::string> out;
-    for (auto& s : rec.texts())
-      if (s.find(text) != std::string::npos && s.find("POWERDT") == std::string::npos) out.push_back(s);
-    return out;
-  }
 };
 
 }  // namespace subcontract_test

@@ -61,15 +61,6 @@ class PurchasingDb : public test::BusinessDb {
     if (!rows.empty()) rows.pop_back();
     return rows;
   }
-
-  // The statements recorded that name `table`, in order, leaving out the
-  // rights checks (whose program codes may hold the name).
-  static std::vector<std::string> Naming(const data::StatementRecorder& rec, const std::string& table) {
-    std::vector<std::string> out;
-    for (auto& s : rec.texts())
-      if (s.find(table) != std::string::npos && s.find("POWERDT") == std::string::npos) out.push_back(s);
-    return out;
-  }
 };
 
 }  // namespace purchasing_test

@@ -2,10 +2,8 @@
 // prints shows each operation's effect.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "db_fixture.h"
-#include "init.h"
+#include "demo_run.h"
 
 namespace erp::tools {
 void DemoStock(const std::string& connection_string, std::ostream& out);
@@ -18,13 +16,7 @@ using namespace erp;
 class DemoStock : public test::DbTest {};
 
 TEST_P(DemoStock, TransactionsCountAndCloses) {
-  const std::string cs = ConnectionString();
-  dbinit::Options options;
-  options.admin_password = "demo";
-  dbinit::InitDatabase(cs, options);
-  std::ostringstream out;
-  tools::DemoStock(cs, out);
-  const std::string text = out.str();
+  const std::string text = test::RunDemoStep(ConnectionString(), tools::DemoStock);
   SCOPED_TRACE(text);
   for (const char* expected : {
            "2026/01/05 is open for stock\n",

@@ -7,6 +7,7 @@
 #include "contract/date_literal.h"
 #include "contract/table_class.h"
 #include "erp/collection.h"
+#include "erp/data/trace.h"
 #include "erp/registry.h"
 
 using namespace erp;
@@ -18,24 +19,20 @@ namespace {
 class CStatusDoc : public contract::TableClass<CStatusDoc> {
  public:
   static const contract::TableDef& Def() {
-    static const contract::TableDef d = [] {
-      contract::TableDef t;
-      t.class_name = "CStatusDoc";
-      t.table = "CURRENCYS";
-      t.program = "TST001DOC";
-      t.keys = {"cNo"};
-      t.read = "Select * From CURRENCYS Where CURRENCYNM='{0}'";
-      t.owner = "Select ADDBY from CURRENCYS WHERE CURRENCYNM='{0}'";
-      t.column_template = "Select top 1 * From CURRENCYS";
-      t.update_where = " Where CURRENCYNM='{0}'";
-      t.exists = "Select * From CURRENCYS where CURRENCYNM='{0}'";
-      t.deletes = {"Delete From CURRENCYS Where CURRENCYNM='{0}'"};
-      t.status_words = true;
-      t.read_into_new = true;
-      t.trim_delete_key = true;
-      t.insert_refusal = contract::InsertRefusal::CopyRights;
-      return t;
-    }();
+    static const contract::TableDef d{
+        .class_name = "CStatusDoc",
+        .table = "CURRENCYS",
+        .program = "TST001DOC",
+        .keys = {"cNo"},
+        .owner = "Select ADDBY from CURRENCYS WHERE CURRENCYNM='{0}'",
+        .read = {.sql = "Select * From CURRENCYS Where CURRENCYNM='{0}'", .into = contract::ReadInto::NewWhenFound},
+        .update = {.column_template = "Select top 1 * From CURRENCYS",
+                   .where = " Where CURRENCYNM='{0}'",
+                   .status_words = true},
+        .insert = {.exists = "Select * From CURRENCYS where CURRENCYNM='{0}'",
+                   .refusal = contract::InsertRefusal::CopyRights},
+        .remove = {.trim = {0}, .statements = {"Delete From CURRENCYS Where CURRENCYNM='{0}'"}},
+    };
     return d;
   }
   static void Describe(ClassBuilder<CStatusDoc>& b) { DescribeTable(b); }
@@ -49,13 +46,30 @@ class CTwoDeletes : public contract::TableClass<CTwoDeletes<Trap>> {
   static const contract::TableDef& Def() {
     static const contract::TableDef d = [] {
       auto t = contract::OneKeyTable("CTwoDeletes", "CURRENCYS", "CURRENCYNM", "cNo", "SYS0044");
-      t.deletes = {"Delete From CURRENCYS Where CURRENCYNM='{0}'", "Delete From NO_SUCH_TABLE Where K='{0}'"};
-      t.delete_trap = Trap;
+      t.remove.statements = {"Delete From CURRENCYS Where CURRENCYNM='{0}'", "Delete From NO_SUCH_TABLE Where K='{0}'"};
+      t.remove.trap = Trap;
       return t;
     }();
     return d;
   }
   static void Describe(ClassBuilder<CTwoDeletes>& b) { CTwoDeletes::DescribeTable(b); }
+};
+
+// A new class of one table and one key is its declaration: the table, the
+// key, the program code and the options that differ from the one-key
+// statements, nothing more.
+class CNewList : public contract::TableClass<CNewList> {
+ public:
+  static const contract::TableDef& Def() {
+    static const contract::TableDef d = [] {
+      auto t = contract::OneKeyTable("CNewList", "CURRENCYS", "CURRENCYNM", "cNo", "TST002NEW");
+      t.read.into = contract::ReadInto::NewWhenFound;
+      t.remove.trim = {0};
+      return t;
+    }();
+    return d;
+  }
+  static void Describe(ClassBuilder<CNewList>& b) { DescribeTable(b); }
 };
 
 class Contract : public test::BusinessDb {
@@ -261,6 +275,59 @@ TEST_P(Contract, StatusWordsReadIntoNewAndCopiedRefusal) {
   // Delete trims its key (right refused here: no delete right, no owner flag).
   EXPECT_EQ(doc->Call("Delete", {Variant(" D1 ")}).ToSingle(), 0);
   EXPECT_EQ(Err(doc), 10000016);
+}
+
+// The declared class runs the four operations of the contract with the
+// one-key statements, in order, each statement as the builder declares it.
+TEST_P(Contract, OneKeyClassIsItsDeclaration) {
+  RegisterClass<CNewList>("Test.CNewList");
+  Grant("H1", "TST002NEW", "11110000");
+  auto o = Make("Test.CNewList", "u1");
+  auto names = [] { return Variant(Names({"CURRENCYNM", "ADDBY"})); };
+  auto values = [](const char* key) { return Variant(Values({Variant(key), Variant("u1")})); };
+  struct Case {
+    const char* op;
+    Args args;
+    float result;
+    float err;
+    const char* last;  // the last statement the call ran
+  } cases[] = {
+      {"Insert",
+       {Variant("K'1"), names(), values("K'1")},
+       100,
+       0,
+       "Insert Into CURRENCYS (CURRENCYNM,ADDBY) Values('K''1','u1')"},
+      {"Insert",
+       {Variant("K'1"), names(), values("K'1")},
+       0,
+       10000004,
+       "Select * From CURRENCYS where CURRENCYNM='K''1'"},
+      {"Read",
+       {Variant("K'1"), Variant(Collection::New()), Variant(Collection::New())},
+       100,
+       0,
+       "Select * From CURRENCYS Where CURRENCYNM='K''1'"},
+      {"Update",
+       {Variant("K'1"), Variant(Names({"EDITBY"})), Variant(Values({Variant("e")}))},
+       100,
+       0,
+       "Update CURRENCYS Set EDITBY='e'  Where CURRENCYNM='K''1'"},
+      {"Delete", {Variant(" K'1 ")}, 100, 0, "Delete From CURRENCYS Where CURRENCYNM='K''1'"},
+      {"Read",
+       {Variant("K'1"), Variant(Collection::New()), Variant(Collection::New())},
+       100,
+       10000003,
+       "Select * From CURRENCYS Where CURRENCYNM='K''1'"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + c.last);
+    data::StatementRecorder rec;
+    EXPECT_EQ(o->Call(c.op, c.args).ToSingle(), c.result);
+    EXPECT_EQ(Err(o), c.err) << Desc(o);
+    ASSERT_FALSE(rec.texts().empty());
+    EXPECT_EQ(rec.texts().back(), c.last);
+  }
+  EXPECT_TRUE(Scalar("Select CURRENCYNM From CURRENCYS").IsNull());
 }
 
 TEST_P(Contract, FailedInitialisationIsRetried) {

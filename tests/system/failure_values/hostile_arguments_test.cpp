@@ -88,12 +88,14 @@ class HostileArguments : public BusinessDb {
     const float err = Err(o);
     if (failure.IsObject()) {
       EXPECT_TRUE(r.IsObject()) << op << " " << how << ": returned " << r.TypeName();
-      if (IsNothing(r) && !kAnswerWithoutError.count(op))
+      if (IsNothing(r) && !kAnswerWithoutError.count(op)) {
         EXPECT_NE(err, 0) << op << " " << how << ": Nothing, no error";
+      }
     } else if (!failure.IsEmpty()) {
       EXPECT_EQ(r.type(), failure.type()) << op << " " << how << ": returned " << r.TypeName();
-      if (failure == Variant(0.0f) && r == failure && !kAnswerWithoutError.count(op))
+      if (failure == Variant(0.0f) && r == failure && !kAnswerWithoutError.count(op)) {
         EXPECT_NE(err, 0) << op << " " << how << ": 0, no error";
+      }
     }
   }
 };

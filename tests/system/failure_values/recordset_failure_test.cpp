@@ -67,7 +67,9 @@ class RecordsetFailure : public BusinessDb {
       return;
     }
     EXPECT_TRUE(IsNothing(r)) << op.progid << "." << op.member << " " << why << ": returned " << r.TypeName();
-    if (op.reports) EXPECT_NE(Err(o), 0) << op.progid << "." << op.member << " " << why;
+    if (op.reports) {
+      EXPECT_NE(Err(o), 0) << op.progid << "." << op.member << " " << why;
+    }
   }
 };
 
