@@ -3,7 +3,8 @@
 // the database joins them (the case-insensitive key, keys.h), so that the
 // server neither joins nor compares the keys of every line. A line whose
 // assembly or component is no PARTS row is left out, as the inner joins of
-// the bill statements leave it out.
+// the bill statements leave it out. The document reads of missions 2 and 3
+// find their PARTS rows through the same map.
 #include "cmrp.h"
 
 namespace erp::gantor::mrp {
@@ -34,6 +35,13 @@ const Bills& CMRP::ReadBills() {
   }
   r.bills = std::move(b);
   return *r.bills;
+}
+
+const std::string* CMRP::PartRow(const data::BulkColumn& part, size_t row) {
+  if (part.IsNull(row)) return nullptr;
+  const Bills& b = ReadBills();
+  const auto it = b.row_of.find(part.TextView(row));
+  return it == b.row_of.end() ? nullptr : &b.parts[it->second];
 }
 
 data::BulkResult CMRP::Read(const std::string& sql) { return data::ReadColumns(*run_->cn, sql); }

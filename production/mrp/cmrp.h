@@ -138,6 +138,9 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
 
   // The run's bills, read at the first call.
   const Bills& ReadBills();
+  // The PARTS row that a cell's part number joins, as the database joins
+  // them: its spelling, or null for none (a Null cell joins none).
+  const std::string* PartRow(const data::BulkColumn& part, size_t row);
   // A query on the run's connection, read by columns.
   data::BulkResult Read(const std::string& sql);
   // A read-only static query on the run's connection.

@@ -1,6 +1,7 @@
 // Mission 3 over the real edges: the inputs of the explosion read once
 // (the run's bills, stock-build order lines, saved lists, issues,
-// subcontracting lines), each keyed by the PARTS row or order header the database joins it
+// subcontracting lines; each line joined to its PARTS row in memory,
+// PartRow), each keyed by the PARTS row or order header the database joins it
 // to and compared as the database compares them (keys.h), and every
 // component X driven only by the assemblies Y whose bill spells X exactly
 // (the usage look-up compares the bill's PARTNO as text, case included) or
@@ -81,11 +82,11 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
   }
   {
     const data::BulkResult rs = Read(
-        "SELECT PARTS.PARTNO AS ROWNO,COHD.CONO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY AS QTY,COHD.ISDEFBOM,COHD.MAKEDT"
-        " FROM (CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO) INNER JOIN PARTS ON "
-        "CODETAIL.PARTNO=PARTS.PARTNO WHERE COHD.STATUSSN=1 AND COHD.COPROP=1");
+        "SELECT CODETAIL.PARTNO AS ROWNO,COHD.CONO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY AS QTY,COHD.ISDEFBOM,COHD.MAKEDT"
+        " FROM CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO WHERE COHD.STATUSSN=1 AND COHD.COPROP=1");
     for (size_t i = 0; i < rs.rows; ++i)
-      in.builds[rs[0].Text(i)].push_back({rs[1].Text(i), rs[2].Value(i), rs[3].Value(i), rs[4].Value(i)});
+      if (const std::string* part = PartRow(rs[0], i))
+        in.builds[*part].push_back({rs[1].Text(i), rs[2].Value(i), rs[3].Value(i), rs[4].Value(i)});
   }
   // Saved lists and issues sum by order header and part row, Nulls left out
   // as a SUM leaves them.
@@ -93,27 +94,29 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
     const data::BulkResult rs = Read(sql);
     const data::BulkColumn& q = rs[2];
     for (size_t i = 0; i < rs.rows; ++i) {
-      auto [it, added] = into.emplace(std::make_pair(rs[0].Text(i), rs[1].Text(i)), 0.0);
+      const std::string* part = PartRow(rs[1], i);
+      if (!part) continue;
+      auto [it, added] = into.emplace(std::make_pair(rs[0].Text(i), *part), 0.0);
       if (!q.IsNull(i)) it->second += q.Number(i);
       else if (added) it->second = std::nan("");  // only Nulls so far: the SUM is Null
       if (!q.IsNull(i) && std::isnan(it->second)) it->second = q.Number(i);
     }
   };
-  sums("SELECT COHD.CONO,PARTS.PARTNO AS ROWNO,MMODTBOM.QTY FROM (MMODTBOM INNER JOIN COHD ON "
-       "MMODTBOM.CONO=COHD.CONO) INNER JOIN PARTS ON MMODTBOM.PARTNO=PARTS.PARTNO",
+  sums("SELECT COHD.CONO,MMODTBOM.PARTNO AS ROWNO,MMODTBOM.QTY FROM MMODTBOM INNER JOIN COHD ON "
+       "MMODTBOM.CONO=COHD.CONO",
        in.saved);
-  sums("SELECT COHD.CONO,PARTS.PARTNO AS ROWNO,STKTRANDT.QTY FROM ((STKTRANHD INNER JOIN STKTRANDT ON "
-       "STKTRANHD.TRANNO=STKTRANDT.TRANNO) INNER JOIN COHD ON STKTRANDT.REFERENCE=COHD.CONO) INNER JOIN PARTS ON "
-       "STKTRANDT.PARTNO=PARTS.PARTNO WHERE STKTRANHD.STATUSSN=1 AND (STKTRANHD.TRANTYPE='STK020MISS'  OR "
-       "STKTRANHD.TRANTYPE='STK021RTN1')",
+  sums("SELECT COHD.CONO,STKTRANDT.PARTNO AS ROWNO,STKTRANDT.QTY FROM (STKTRANHD INNER JOIN STKTRANDT ON "
+       "STKTRANHD.TRANNO=STKTRANDT.TRANNO) INNER JOIN COHD ON STKTRANDT.REFERENCE=COHD.CONO WHERE "
+       "STKTRANHD.STATUSSN=1 AND (STKTRANHD.TRANTYPE='STK020MISS'  OR STKTRANHD.TRANTYPE='STK021RTN1')",
        in.issued);
   // Subcontracting lines by ordered part row.
   KeyMap<std::vector<std::pair<Variant, Variant>>> subcon;
   {
     const data::BulkResult rs = Read(
-        "SELECT PARTS.PARTNO AS ROWNO,SODT.MQTY,SOHD.STATUSDT FROM (SODT INNER JOIN SOHD ON SODT.SONO=SOHD.SONO) "
-        "INNER JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO WHERE SOHD.STATUSSN=1");
-    for (size_t i = 0; i < rs.rows; ++i) subcon[rs[0].Text(i)].push_back({rs[1].Value(i), rs[2].Value(i)});
+        "SELECT SODT.PARTNO AS ROWNO,SODT.MQTY,SOHD.STATUSDT FROM SODT INNER JOIN SOHD ON SODT.SONO=SOHD.SONO "
+        "WHERE SOHD.STATUSSN=1");
+    for (size_t i = 0; i < rs.rows; ++i)
+      if (const std::string* part = PartRow(rs[0], i)) subcon[*part].push_back({rs[1].Value(i), rs[2].Value(i)});
   }
 
   // The scan: a clone of the result set sorted by level, as each X scans it.
