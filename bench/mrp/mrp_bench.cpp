@@ -168,7 +168,8 @@ void Backend(const bench::BenchDatabase& db10, const bench::BenchDatabase& db40,
   build = Seconds([&] { Prepare(db40, large)->Close(); });
   std::printf("  factory of %d parts built in %.1f s\n", 40000 * scale, build);
   const Timed calc40 = RunMrp(db40, large, [&](ObjectPtr& o) { return o->Call("CalcMRP", none); });
-  Report("CalcMRP, 4 x the parts", calc40, 5 * calc.seconds, "<= 5 x");
+  Report("CalcMRP, 4 x the parts", calc40, 4.5 * calc.seconds, "<= 4.5 x");
+  std::printf("  CalcMRP 40,000 / 10,000 parts      %8.2f\n", calc40.seconds / calc.seconds);
   std::printf("  statements: %zu and %zu (%s)\n", calc.statements, calc40.statements,
               calc.statements == calc40.statements ? "constant" : "NOT constant");
 }

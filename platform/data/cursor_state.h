@@ -53,9 +53,20 @@ struct CursorState {
   uint32_t RowAt(size_t p) const { return identity ? static_cast<uint32_t>(p) : order[p]; }
   bool LiveAt(ptrdiff_t p) const { return !store->deleted[RowAt(static_cast<size_t>(p))]; }
   // Rows added through another clone join the end of this order.
-  void Sync();
-  // The current row; raises 3021 at BOF/EOF or on a deleted row.
-  std::vector<Variant>& Current();
+  void Sync() {
+    if (synced != store->rows.size()) SyncAdded();
+  }
+  // The current row; raises 3021 at BOF/EOF or on a deleted row. Inline:
+  // every Field.Value and every Field.Value = x goes through here.
+  std::vector<Variant>& Current() {
+    Sync();
+    if (pos < 0 || static_cast<size_t>(pos) >= size() || !LiveAt(pos)) NoCurrentRow();
+    return store->rows[RowAt(static_cast<size_t>(pos))];
+  }
+
+ private:
+  void SyncAdded();
+  [[noreturn]] static void NoCurrentRow();
 };
 
 struct CursorSlot {

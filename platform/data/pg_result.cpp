@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "bulk_sink.h"
 #include "erp/data/text_sizes.h"
 #include "erp/error.h"
 #include "erp/vb.h"
@@ -160,6 +161,26 @@ Variant ReadValue(Kind kind, const char* s) {
   return Variant(std::string(s));
 }
 
+// A column's text values into a bulk column, read as ReadValue reads them.
+void AppendColumn(const PGresult* res, int i, Kind kind, BulkColumn& col) {
+  const int ntuples = PQntuples(res);
+  for (int row = 0; row < ntuples; ++row) {
+    if (PQgetisnull(res, row, i)) {
+      col.AppendNull();
+      continue;
+    }
+    const char* s = PQgetvalue(res, row, i);
+    switch (kind) {
+      case Kind::Int16: col.AppendInteger(static_cast<int16_t>(std::strtol(s, nullptr, 10))); break;
+      case Kind::Int32: col.AppendLong(static_cast<int32_t>(std::strtol(s, nullptr, 10))); break;
+      case Kind::Int64: col.AppendInt64(static_cast<int64_t>(std::strtoll(s, nullptr, 10))); break;
+      case Kind::Double: col.AppendDouble(std::strtod(s, nullptr)); break;
+      case Kind::String: col.AppendText(std::string_view(s, static_cast<size_t>(PQgetlength(res, row, i)))); break;
+      default: col.Append(ReadValue(kind, s)); break;
+    }
+  }
+}
+
 }  // namespace
 
 std::string Catalog::TypeName(PGconn* conn, Oid type) {
@@ -241,6 +262,13 @@ ResultSet ToResultSet(PGconn* conn, const PGresult* res, Catalog& catalog) {
     Column c = Describe(conn, res, i, catalog);
     out.columns.push_back(std::move(c.info));
     kinds.push_back(c.kind);
+  }
+  // A caller that reads by columns gets them filled column by column.
+  if (BulkResult* bulk = TakeBulkSink()) {
+    StartBulk(*bulk, out.columns);
+    for (int i = 0; i < nfields; ++i) AppendColumn(res, i, kinds[i], bulk->columns[i]);
+    bulk->rows = static_cast<size_t>(ntuples);
+    return out;
   }
   out.rows.reserve(ntuples);
   for (int row = 0; row < ntuples; ++row) {

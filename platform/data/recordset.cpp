@@ -29,19 +29,14 @@ int RowStore::Find(std::string_view name) {
   return it == index_.end() ? -1 : it->second;
 }
 
-void CursorState::Sync() {
+void CursorState::SyncAdded() {
   const size_t n = store->rows.size();
-  if (synced == n) return;
   if (!identity)
     for (size_t r = synced; r < n; ++r) order.push_back(static_cast<uint32_t>(r));
   synced = n;
 }
 
-std::vector<Variant>& CursorState::Current() {
-  Sync();
-  if (pos < 0 || static_cast<size_t>(pos) >= size() || !LiveAt(pos)) Raise(kAdoEofBof);
-  return store->rows[RowAt(static_cast<size_t>(pos))];
-}
+void CursorState::NoCurrentRow() { Raise(kAdoEofBof); }
 
 namespace {
 
@@ -216,7 +211,10 @@ void Field::SetValue(const Variant& v) {
   CursorState& c = OpenCursor(cursor_);
   auto& row = c.Current();
   if (!c.editable) Raise(kAdoNotSupported);
-  row[index_] = Coerce(v, c.store->columns[index_].type);
+  const int32_t type = c.store->columns[index_].type;
+  // A number for a Double field, the planning run's every cell, goes in as it is.
+  if (type == adDouble && std::holds_alternative<double>(v.raw())) row[index_] = v;
+  else row[index_] = Coerce(v, type);
 }
 
 void Field::Describe(ClassBuilder<Field>& b) {

@@ -18,6 +18,8 @@
 #include "erp/error.h"
 #include "erp/object.h"
 #include "erp/vb.h"
+#include "bulk_sink.h"
+#include "sqlite_bulk.h"
 #include "sqlite_functions.h"
 #include "sqlite_params.h"
 #include "sqlite_types.h"
@@ -126,9 +128,14 @@ class SqliteSession : public Session {
     ResultSet rs;
     const int n = static_cast<int>(p.columns.size());
     rs.columns = p.columns;
+    // A caller that reads by columns gets its cells filled straight from the rows.
+    BulkResult* bulk = n > 0 ? TakeBulkSink() : nullptr;
+    if (bulk) StartBulk(*bulk, p.columns);
     for (;;) {
       int rc = sqlite3_step(st);
-      if (rc == SQLITE_ROW) {
+      if (rc == SQLITE_ROW && bulk) {
+        AppendBulkRow(st, p.kinds, *bulk);
+      } else if (rc == SQLITE_ROW) {
         std::vector<Variant> row;
         row.reserve(n);
         for (int c = 0; c < n; ++c) row.push_back(ColumnValue(st, c, p.kinds[c]));
@@ -145,7 +152,11 @@ class SqliteSession : public Session {
       }
     }
     sqlite3_reset(st);
-    for (int c = 0; c < n; ++c)
+    if (bulk) {
+      FinishBulk(*bulk, p.kinds);
+      for (int c = 0; c < n; ++c) rs.columns[c] = bulk->columns[c].info();
+    }
+    for (int c = 0; c < n && !bulk; ++c)
       if (p.kinds[c] == ValueKind::ByValue) TypeByValues(rs, c);  // expression columns
     rs.rows_affected = n == 0 ? sqlite3_changes64(db_) : -1;
     return rs;

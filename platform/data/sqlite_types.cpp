@@ -169,43 +169,61 @@ Variant ColumnValue(sqlite3_stmt* st, int c, ValueKind kind) {
   return Variant::Null();
 }
 
+void ValueTyping::See(const std::string_view* text, bool is_long) {
+  any_ = true;
+  if (text) {
+    all_int_ = all_num_ = false;
+    longest_ = std::max(longest_, vb::Len(*text));
+    if (all_date_ && !CanonicalDate(*text)) all_date_ = false;
+  } else {
+    all_date_ = false;
+    if (!is_long) all_int_ = false;
+  }
+}
+
+ValueTyping::As ValueTyping::Apply(ColumnInfo& col) const {
+  if (!any_) return As::Keep;  // no value to judge by: stays text
+  if (all_int_) {
+    col.type = adInteger;
+    col.defined_size = 4;
+    return As::Keep;
+  }
+  if (all_num_) {
+    col.type = adDouble;
+    col.defined_size = 8;
+    return As::Double;
+  }
+  if (all_date_) {
+    col.type = adDate;
+    col.defined_size = 8;
+    return As::Date;
+  }
+  col.defined_size = static_cast<int32_t>(std::max<size_t>(longest_, 255));
+  return As::Text;  // mixed numbers and texts read as texts, as a text column would
+}
+
+Date CanonicalDateOf(std::string_view text) { return *CanonicalDate(text); }
+
 void TypeByValues(ResultSet& rs, int c) {
-  ColumnInfo& col = rs.columns[c];
-  bool any = false, all_int = true, all_num = true, all_date = true;
-  size_t longest = 0;
+  ValueTyping typing;
   for (auto& row : rs.rows) {
     const Variant& v = row[c];
     if (v.IsNull()) continue;
-    any = true;
     if (v.IsString()) {
-      const std::string& s = std::get<std::string>(v.raw());
-      all_int = all_num = false;
-      longest = std::max(longest, vb::Len(s));
-      if (all_date && !CanonicalDate(s)) all_date = false;
+      const std::string_view s = std::get<std::string>(v.raw());
+      typing.See(&s, false);
     } else {
-      all_date = false;
-      if (!std::holds_alternative<int32_t>(v.raw())) all_int = false;
+      typing.See(nullptr, std::holds_alternative<int32_t>(v.raw()));
     }
   }
-  if (!any) return;  // no value to judge by: stays text
-  if (all_int) {
-    col.type = adInteger;
-    col.defined_size = 4;
-  } else if (all_num) {
-    col.type = adDouble;
-    col.defined_size = 8;
-    for (auto& row : rs.rows)
-      if (!row[c].IsNull()) row[c] = Variant(row[c].ToDouble());
-  } else if (all_date) {
-    col.type = adDate;
-    col.defined_size = 8;
-    for (auto& row : rs.rows)
-      if (!row[c].IsNull()) row[c] = Variant(*CanonicalDate(std::get<std::string>(row[c].raw())));
-  } else {
-    col.defined_size = static_cast<int32_t>(std::max<size_t>(longest, 255));
-    // Mixed numbers and texts read as texts, as a text column would.
-    for (auto& row : rs.rows)
-      if (!row[c].IsNull() && !row[c].IsString()) row[c] = Variant(row[c].ToString());
+  const ValueTyping::As as = typing.Apply(rs.columns[c]);
+  if (as == ValueTyping::As::Keep) return;
+  for (auto& row : rs.rows) {
+    Variant& v = row[c];
+    if (v.IsNull()) continue;
+    if (as == ValueTyping::As::Double) v = Variant(v.ToDouble());
+    else if (as == ValueTyping::As::Date) v = Variant(CanonicalDateOf(std::get<std::string>(v.raw())));
+    else if (!v.IsString()) v = Variant(v.ToString());
   }
 }
 

@@ -21,6 +21,23 @@ Variant ColumnValue(sqlite3_stmt* st, int col, ValueKind kind);
 // turned to that type (canonical date texts become dates).
 void TypeByValues(ResultSet& rs, int col);
 
+// The judgement behind TypeByValues, value by value (Nulls are not shown):
+// what the column's type becomes and how its values are turned.
+class ValueTyping {
+ public:
+  enum class As { Keep, Double, Date, Text };
+  // A text value, or a number (is_long: a Long).
+  void See(const std::string_view* text, bool is_long);
+  // Sets the column's type and size; what its non-Null values become.
+  As Apply(ColumnInfo& col) const;
+
+ private:
+  bool any_ = false, all_int_ = true, all_num_ = true, all_date_ = true;
+  size_t longest_ = 0;
+};
+// The date of a text that ValueTyping found canonical.
+Date CanonicalDateOf(std::string_view text);
+
 // The date of a stored date text: the canonical forms fast, others as VB
 // reads them.
 std::optional<Date> StoredDate(std::string_view text);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "contract/business_object.h"
+#include "contract/key.h"
+#include "erp/data/bulk_read.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
 #include "rules.h"
@@ -39,6 +41,19 @@ struct Columns {
 // MoveNext that also ends at a recordset whose last row was deleted.
 void Advance(data::Recordset& rs);
 
+// The bills of material of a run, joined to the PARTS rows in memory
+// (bills.cpp).
+struct Bills {
+  std::vector<std::string> parts;           // the PARTS rows' spellings
+  contract::KeyMap<int> row_of;             // PARTS row by part number, as the database compares them
+  struct Line {
+    int assm, comp;                         // the PARTS rows of the assembly and of the component
+    std::string spelling;                   // the component as the line spells it
+    Variant engqty, wsrate, urate;
+  };
+  std::vector<Line> lines;                  // in the order ASSMBOM returned them
+};
+
 // The state of one run: nothing of it outlives the call.
 struct Run {
   std::string database_kind;
@@ -59,6 +74,7 @@ struct Run {
   bool req_in_arrays = false;
   std::vector<Buckets> req;
   std::unordered_map<std::string, int> req_row;
+  std::unique_ptr<Bills> bills;  // read at first use
 };
 
 class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
@@ -120,6 +136,13 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   // Records a requirement on the result set's current row.
   void AddRequirement(const std::string& date_text, double qty, int kind);
 
+  // The run's bills, read at the first call.
+  const Bills& ReadBills();
+  // The PARTS row that a cell's part number joins, as the database joins
+  // them: its spelling, or null for none (a Null cell joins none).
+  const std::string* PartRow(const data::BulkColumn& part, size_t row);
+  // A query on the run's connection, read by columns.
+  data::BulkResult Read(const std::string& sql);
   // A read-only static query on the run's connection.
   std::shared_ptr<data::Recordset> Query(const std::string& sql, bool client_side = false);
   // The SUM of the first row's first column (Null when there is none).

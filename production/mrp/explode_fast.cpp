@@ -1,6 +1,7 @@
 // Mission 3 over the real edges: the inputs of the explosion read once
-// (bills, stock-build order lines, saved lists, issues, subcontracting
-// lines), each keyed by the PARTS row or order header the database joins it
+// (the run's bills, stock-build order lines, saved lists, issues,
+// subcontracting lines; each line joined to its PARTS row in memory,
+// PartRow), each keyed by the PARTS row or order header the database joins it
 // to and compared as the database compares them (keys.h), and every
 // component X driven only by the assemblies Y whose bill spells X exactly
 // (the usage look-up compares the bill's PARTNO as text, case included) or
@@ -10,6 +11,7 @@
 // -0.0); a component that gets one is replayed with every pair, so the
 // result is that of the full scan.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -41,7 +43,7 @@ struct Assembly {  // a row Y of the scan
   Variant lead;
   double a[kMaxBuckets + 1] = {};
   double net[kMaxBuckets + 1] = {};
-  std::string start[kMaxBuckets + 1];
+  const std::string* start = nullptr;  // per bucket: the day its material is needed (kMaxBuckets + 1)
   bool start_fails = false;  // a Null lead time: the scan raises on reaching Y
   const std::vector<BillLine>* bill = nullptr;
   const std::vector<BuildLine>* builds = nullptr;
@@ -63,6 +65,9 @@ struct CMRP::ExplosionInputs {
   // compares a line's PARTNO with X.
   std::unordered_map<std::string, std::vector<int>> used_by;
   std::vector<Assembly> scan;                                      // the rows Y in scan order
+  // The start days of the buckets by lead time in whole days: a factory has
+  // few lead times, and each row of one shares its texts.
+  std::unordered_map<double, std::array<std::string, kMaxBuckets + 1>> starts;
 };
 
 void CMRP::LoadExplosion(ExplosionInputs& in) {
@@ -70,58 +75,48 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
   static const std::vector<BillLine> kNoBill;
   static const std::vector<BuildLine> kNoBuilds;
   {
-    auto rs = Query(
-        "SELECT P.PARTNO AS ASSMROW,ASSMBOM.PARTNO,ASSMBOM.ENGQTY,ASSMBOM.WSRATE,ASSMBOM.URATE"
-        " FROM (PARTS AS P INNER JOIN ASSMBOM ON ASSMBOM.ASSMNO=P.PARTNO) INNER JOIN PARTS ON "
-        "ASSMBOM.PARTNO=PARTS.PARTNO");
-    for (; !rs->EOF(); rs->MoveNext()) {
-      DoEvents();
-      in.bills[rs->Field(0).Value().ToString()].push_back(
-          {rs->Field(1).Value().ToString(), rs->Field(2).Value(), rs->Field(3).Value(), rs->Field(4).Value()});
-    }
-    rs->Close();
+    const Bills& bills = ReadBills();
+    for (const Bills::Line& l : bills.lines)
+      in.bills[bills.parts[l.assm]].push_back({l.spelling, l.engqty, l.wsrate, l.urate});
+    DoEvents();
   }
   {
-    auto rs = Query(
-        "SELECT PARTS.PARTNO AS ROWNO,COHD.CONO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY AS QTY,COHD.ISDEFBOM,COHD.MAKEDT"
-        " FROM (CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO) INNER JOIN PARTS ON "
-        "CODETAIL.PARTNO=PARTS.PARTNO WHERE COHD.STATUSSN=1 AND COHD.COPROP=1");
-    for (; !rs->EOF(); rs->MoveNext())
-      in.builds[rs->Field(0).Value().ToString()].push_back(
-          {rs->Field(1).Value().ToString(), rs->Field(2).Value(), rs->Field(3).Value(), rs->Field(4).Value()});
-    rs->Close();
+    const data::BulkResult rs = Read(
+        "SELECT CODETAIL.PARTNO AS ROWNO,COHD.CONO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY AS QTY,COHD.ISDEFBOM,COHD.MAKEDT"
+        " FROM CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO WHERE COHD.STATUSSN=1 AND COHD.COPROP=1");
+    for (size_t i = 0; i < rs.rows; ++i)
+      if (const std::string* part = PartRow(rs[0], i))
+        in.builds[*part].push_back({rs[1].Text(i), rs[2].Value(i), rs[3].Value(i), rs[4].Value(i)});
   }
   // Saved lists and issues sum by order header and part row, Nulls left out
   // as a SUM leaves them.
   auto sums = [&](const std::string& sql, DocPartMap<double>& into) {
-    auto rs = Query(sql);
-    for (; !rs->EOF(); rs->MoveNext()) {
-      const Variant& q = rs->Field(2).Value();
-      auto key = std::make_pair(rs->Field(0).Value().ToString(), rs->Field(1).Value().ToString());
-      auto [it, added] = into.emplace(key, 0.0);
-      if (!q.IsNull()) it->second += q.ToDouble();
+    const data::BulkResult rs = Read(sql);
+    const data::BulkColumn& q = rs[2];
+    for (size_t i = 0; i < rs.rows; ++i) {
+      const std::string* part = PartRow(rs[1], i);
+      if (!part) continue;
+      auto [it, added] = into.emplace(std::make_pair(rs[0].Text(i), *part), 0.0);
+      if (!q.IsNull(i)) it->second += q.Number(i);
       else if (added) it->second = std::nan("");  // only Nulls so far: the SUM is Null
-      if (!q.IsNull() && std::isnan(it->second)) it->second = q.ToDouble();
+      if (!q.IsNull(i) && std::isnan(it->second)) it->second = q.Number(i);
     }
-    rs->Close();
   };
-  sums("SELECT COHD.CONO,PARTS.PARTNO AS ROWNO,MMODTBOM.QTY FROM (MMODTBOM INNER JOIN COHD ON "
-       "MMODTBOM.CONO=COHD.CONO) INNER JOIN PARTS ON MMODTBOM.PARTNO=PARTS.PARTNO",
+  sums("SELECT COHD.CONO,MMODTBOM.PARTNO AS ROWNO,MMODTBOM.QTY FROM MMODTBOM INNER JOIN COHD ON "
+       "MMODTBOM.CONO=COHD.CONO",
        in.saved);
-  sums("SELECT COHD.CONO,PARTS.PARTNO AS ROWNO,STKTRANDT.QTY FROM ((STKTRANHD INNER JOIN STKTRANDT ON "
-       "STKTRANHD.TRANNO=STKTRANDT.TRANNO) INNER JOIN COHD ON STKTRANDT.REFERENCE=COHD.CONO) INNER JOIN PARTS ON "
-       "STKTRANDT.PARTNO=PARTS.PARTNO WHERE STKTRANHD.STATUSSN=1 AND (STKTRANHD.TRANTYPE='STK020MISS'  OR "
-       "STKTRANHD.TRANTYPE='STK021RTN1')",
+  sums("SELECT COHD.CONO,STKTRANDT.PARTNO AS ROWNO,STKTRANDT.QTY FROM (STKTRANHD INNER JOIN STKTRANDT ON "
+       "STKTRANHD.TRANNO=STKTRANDT.TRANNO) INNER JOIN COHD ON STKTRANDT.REFERENCE=COHD.CONO WHERE "
+       "STKTRANHD.STATUSSN=1 AND (STKTRANHD.TRANTYPE='STK020MISS'  OR STKTRANHD.TRANTYPE='STK021RTN1')",
        in.issued);
   // Subcontracting lines by ordered part row.
   KeyMap<std::vector<std::pair<Variant, Variant>>> subcon;
   {
-    auto rs = Query(
-        "SELECT PARTS.PARTNO AS ROWNO,SODT.MQTY,SOHD.STATUSDT FROM (SODT INNER JOIN SOHD ON SODT.SONO=SOHD.SONO) "
-        "INNER JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO WHERE SOHD.STATUSSN=1");
-    for (; !rs->EOF(); rs->MoveNext())
-      subcon[rs->Field(0).Value().ToString()].push_back({rs->Field(1).Value(), rs->Field(2).Value()});
-    rs->Close();
+    const data::BulkResult rs = Read(
+        "SELECT SODT.PARTNO AS ROWNO,SODT.MQTY,SOHD.STATUSDT FROM SODT INNER JOIN SOHD ON SODT.SONO=SOHD.SONO "
+        "WHERE SOHD.STATUSSN=1");
+    for (size_t i = 0; i < rs.rows; ++i)
+      if (const std::string* part = PartRow(rs[0], i)) subcon[*part].push_back({rs[1].Value(i), rs[2].Value(i)});
   }
 
   // The scan: a clone of the result set sorted by level, as each X scans it.
@@ -133,6 +128,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
   // does a sum that is not above 0.
   auto cum = [](double sum, bool any) { return any && sum > 0 ? sum : 0.0; };
   if (ys->RecordCount() > 0) ys->MoveFirst();
+  in.scan.reserve(std::max(ys->RecordCount(), 0));
   for (; !ys->EOF(); ys->MoveNext()) {
     Assembly a;
     a.part = y.partno->Value().ToString();
@@ -144,6 +140,13 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
     a.builds = o == in.builds.end() ? &kNoBuilds : &o->second;
     auto s = subcon.find(a.part);
     a.start_fails = a.lead.IsNull();
+    if (!a.start_fails) {
+      const double days = vb::RoundHalfEven(a.lead.ToDouble());
+      auto [st, added] = in.starts.try_emplace(days);
+      if (added)
+        for (int i = 1; i <= n; ++i) st->second[i] = vb::FormatDate(StartDate(r.cal.end[i], a.lead));
+      a.start = st->second.data();
+    }
     double sum_a = 0, sum_b = 0;
     for (int i = 1; i <= n; ++i) {
       double build = 0, sub = 0;
@@ -165,7 +168,6 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
       sum_b += bi;
       a.a[i] = ai;
       a.net[i] = y.bucket[kOnOrder][i]->Value().ToDouble() - ai - bi;
-      if (!a.start_fails) a.start[i] = vb::FormatDate(StartDate(r.cal.end[i], a.lead));
     }
     const int pos = static_cast<int>(in.scan.size());
     for (const BillLine& l : *a.bill) {

@@ -3,7 +3,10 @@
 // number of set queries keyed by the PARTS row and the document header the
 // database joins them to, compared as the database compares them (keys.h):
 // the per-part statements of the row-by-row gathering find a part's lines
-// whatever case they spell it in. The rows are then filled in the same
+// whatever case they spell it in. The server groups by the lines' own part
+// numbers (which group as the keys compare) and the run joins each group to
+// its PARTS row in memory (PartRow), except where a statement filters on a
+// column of PARTS. The rows are then filled in the same
 // order, with the same additions, as the row-by-row gathering fills them.
 #include <functional>
 
@@ -41,28 +44,24 @@ struct CMRP::GatherInputs {
   KeyMap<std::vector<Demand>> customer, subcon;  // by PARTS row, in header order
   DocPartMap<Variant> shipped, issued;
   KeyMap<Variant> stock;
-  // Scheduled production per bucket: the groups' sums by PARTS row.
-  std::vector<KeyMap<std::vector<Variant>>> scheduled;
+  // Scheduled production: by PARTS row, per bucket the groups' sums.
+  KeyMap<std::vector<std::vector<Variant>>> scheduled;
   SupplySource stock_build, subcon_due, lend_due, purchase_due, returns, purchase_entered, subcon_entered,
       lend_entered;
 };
 
-namespace {
-
-std::string Text(const Variant& v) { return v.ToString(); }
-
-}  // namespace
-
 void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std::string& today_lit) {
   Run& r = *run_;
-  auto read = [&](const std::string& sql, const std::function<void(data::Recordset&)>& row) {
-    auto rs = Query(sql);
-    for (; !rs->EOF(); rs->MoveNext()) row(*rs);
-    rs->Close();
+  auto read = [&](const std::string& sql, const std::function<void(const data::BulkResult&, size_t)>& row) {
+    const data::BulkResult rs = Read(sql);
+    for (size_t i = 0; i < rs.rows; ++i) row(rs, i);
   };
+  // Sums by document header and part row; the part by its line's spelling,
+  // grouped on the server as the database compares keys and joined to its
+  // PARTS row here (PartRow).
   auto sums = [&](const std::string& sql, DocPartMap<Variant>& into) {
-    read(sql, [&](data::Recordset& rs) {
-      into[{Text(rs.Field(0).Value()), Text(rs.Field(1).Value())}] = rs.Field(2).Value();
+    read(sql, [&](const data::BulkResult& rs, size_t row) {
+      if (const std::string* part = PartRow(rs[1], row)) into[{rs[0].Text(row), *part}] = rs[2].Value(row);
     });
   };
 
@@ -70,50 +69,54 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
        " FROM (CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO) INNER JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO"
        " WHERE (COHD.STATUSSN=1 OR COHD.STATUSSN=5) AND COHD.COPROP<>1 AND PARTS.POTYPESN<>1"
        " GROUP BY PARTS.PARTNO,COHD.CONO,COHD.SHIPDT ORDER BY PARTS.PARTNO,COHD.CONO ASC",
-       [&](data::Recordset& rs) {
-         in.customer[Text(rs.Field(0).Value())].push_back(
-             {Text(rs.Field(1).Value()), rs.Field(2).Value(), rs.Field(3).Value()});
+       [&](const data::BulkResult& rs, size_t row) {
+         in.customer[rs[0].Text(row)].push_back(
+             {rs[1].Text(row), rs[2].Value(row), rs[3].Value(row)});
        });
-  sums("SELECT COHD.CONO,PARTS.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM ((STKTRANDT INNER JOIN STKTRANHD ON "
-       "STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN COHD ON STKTRANDT.REFERENCE=COHD.CONO) INNER JOIN PARTS ON "
-       "STKTRANDT.PARTNO=PARTS.PARTNO WHERE STKTRANHD.STATUSSN=1 AND STKTRANDT.REFERENCE<>'' AND "
-       "(STKTRANHD.TRANTYPE='STK030SHIP' OR STKTRANHD.TRANTYPE='STK031RTN') GROUP BY COHD.CONO,PARTS.PARTNO",
+  sums("SELECT COHD.CONO,STKTRANDT.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM (STKTRANDT INNER JOIN STKTRANHD "
+       "ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN COHD ON STKTRANDT.REFERENCE=COHD.CONO WHERE "
+       "STKTRANHD.STATUSSN=1 AND STKTRANDT.REFERENCE<>'' AND (STKTRANHD.TRANTYPE='STK030SHIP' OR "
+       "STKTRANHD.TRANTYPE='STK031RTN') GROUP BY COHD.CONO,STKTRANDT.PARTNO",
        in.shipped);
-  read("SELECT PARTS.PARTNO AS ROWNO,SOHD.SONO,SOHD.STATUSDT,SUM(SODTBOM.QTY) AS QTY FROM (SODTBOM INNER JOIN SOHD ON "
-       "SODTBOM.SONO=SOHD.SONO) INNER JOIN PARTS ON SODTBOM.PARTNO=PARTS.PARTNO WHERE SOHD.STATUSSN=1"
-       " GROUP BY PARTS.PARTNO,SOHD.SONO,SOHD.STATUSDT ORDER BY PARTS.PARTNO,SOHD.SONO",
-       [&](data::Recordset& rs) {
-         in.subcon[Text(rs.Field(0).Value())].push_back(
-             {Text(rs.Field(1).Value()), rs.Field(2).Value(), rs.Field(3).Value()});
+  read("SELECT SODTBOM.PARTNO AS ROWNO,SOHD.SONO,SOHD.STATUSDT,SUM(SODTBOM.QTY) AS QTY FROM SODTBOM INNER JOIN SOHD "
+       "ON SODTBOM.SONO=SOHD.SONO WHERE SOHD.STATUSSN=1"
+       " GROUP BY SODTBOM.PARTNO,SOHD.SONO,SOHD.STATUSDT ORDER BY SODTBOM.PARTNO,SOHD.SONO",
+       [&](const data::BulkResult& rs, size_t row) {
+         if (const std::string* part = PartRow(rs[0], row))
+           in.subcon[*part].push_back({rs[1].Text(row), rs[2].Value(row), rs[3].Value(row)});
        });
-  sums("SELECT SOHD.SONO,PARTS.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM ((STKTRANHD INNER JOIN STKTRANDT ON "
-       "STKTRANHD.TRANNO=STKTRANDT.TRANNO) INNER JOIN SOHD ON STKTRANDT.REFERENCE=SOHD.SONO) INNER JOIN PARTS ON "
-       "STKTRANDT.PARTNO=PARTS.PARTNO WHERE STKTRANHD.STATUSSN=1 AND (STKTRANHD.TRANTYPE='STK020MISSSO'  OR "
-       "STKTRANHD.TRANTYPE='STK021RTNSO') GROUP BY SOHD.SONO,PARTS.PARTNO",
+  sums("SELECT SOHD.SONO,STKTRANDT.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM (STKTRANHD INNER JOIN STKTRANDT "
+       "ON STKTRANHD.TRANNO=STKTRANDT.TRANNO) INNER JOIN SOHD ON STKTRANDT.REFERENCE=SOHD.SONO WHERE "
+       "STKTRANHD.STATUSSN=1 AND (STKTRANHD.TRANTYPE='STK020MISSSO'  OR STKTRANHD.TRANTYPE='STK021RTNSO') GROUP BY "
+       "SOHD.SONO,STKTRANDT.PARTNO",
        in.issued);
-  read("Select PARTS.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY From (STKTRANDT INNER JOIN STKTRANHD ON "
-       "STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO WHERE "
-       "STKTRANHD.STATUSSN=1 AND  STKTRANHD.TRANDT>=" +
-           window_lit + " AND STKTRANHD.TRANTYPE<>'STK027CLOSE' AND STKTRANHD.TRANTYPE<>'STK024MRPL' GROUP BY PARTS.PARTNO",
-       [&](data::Recordset& rs) { in.stock[Text(rs.Field(0).Value())] = rs.Field(1).Value(); });
+  read("Select STKTRANDT.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY From STKTRANDT INNER JOIN STKTRANHD ON "
+       "STKTRANDT.TRANNO=STKTRANHD.TRANNO WHERE STKTRANHD.STATUSSN=1 AND  STKTRANHD.TRANDT>=" +
+           window_lit +
+           " AND STKTRANHD.TRANTYPE<>'STK027CLOSE' AND STKTRANHD.TRANTYPE<>'STK024MRPL' GROUP BY STKTRANDT.PARTNO",
+       [&](const data::BulkResult& rs, size_t row) {
+         if (const std::string* part = PartRow(rs[0], row)) in.stock[*part] = rs[1].Value(row);
+       });
 
   // Scheduled production: the groups of each bucket end, as the engine
   // groups and sums them, one sum per bucket end in a single query.
-  in.scheduled.resize(r.cal.count + 1);
   {
     std::string sums;
     for (int i = 1; i <= r.cal.count; ++i)
       sums += ",SUM(CASE WHEN MPSDT.MODT<=" + DateLit(r.cal.end[i]) + " THEN MPSDT.MOQTY END) AS Q" + std::to_string(i);
-    read("SELECT PARTS.PARTNO AS ROWNO,CODETAIL.CONO" + sums +
-             " FROM ((CODETAIL INNER JOIN MPSDT ON (CODETAIL.CONO=MPSDT.CONO AND CODETAIL.SN=MPSDT.SN)) INNER JOIN "
-             "MPSHD ON MPSDT.MONO=MPSHD.MONO) INNER JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO WHERE "
-             "(MPSHD.STATUSSN=1 OR MPSHD.STATUSSN=5) AND MPSDT.MOPROPSN<>1  AND MPSDT.MOSHIPDT>=" +
-             today_lit + " GROUP BY PARTS.PARTNO,CODETAIL.CONO ORDER BY PARTS.PARTNO,CODETAIL.CONO",
-         [&](data::Recordset& rs) {
-           const std::string part = Text(rs.Field(0).Value());
+    read("SELECT CODETAIL.PARTNO AS ROWNO,CODETAIL.CONO" + sums +
+             " FROM (CODETAIL INNER JOIN MPSDT ON (CODETAIL.CONO=MPSDT.CONO AND CODETAIL.SN=MPSDT.SN)) INNER JOIN "
+             "MPSHD ON MPSDT.MONO=MPSHD.MONO WHERE (MPSHD.STATUSSN=1 OR MPSHD.STATUSSN=5) AND MPSDT.MOPROPSN<>1  AND "
+             "MPSDT.MOSHIPDT>=" +
+             today_lit + " GROUP BY CODETAIL.PARTNO,CODETAIL.CONO ORDER BY CODETAIL.PARTNO,CODETAIL.CONO",
+         [&](const data::BulkResult& rs, size_t row) {
+           const std::string* part = PartRow(rs[0], row);
+           if (!part) return;
+           auto& buckets = in.scheduled[*part];
+           buckets.resize(r.cal.count + 1);
            // A group with no line up to a bucket end is no group of that end.
            for (int i = 1; i <= r.cal.count; ++i)
-             if (!rs.Field(1 + i).Value().IsNull()) in.scheduled[i][part].push_back(rs.Field(1 + i).Value());
+             if (!rs[1 + i].IsNull(row)) buckets[i].push_back(rs[1 + i].Value(row));
          });
   }
 
@@ -121,10 +124,12 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
   // the document header the reference joins and the part row.
   auto source = [&](SupplySource& s, const std::string& lines_sql, const std::string& settle_sql, bool reverse) {
     s.reverse = reverse;
-    read(lines_sql, [&](data::Recordset& rs) {
-      Variant q = rs.Field(2).Value();
+    read(lines_sql, [&](const data::BulkResult& rs, size_t row) {
+      const std::string* part = PartRow(rs[0], row);
+      if (!part) return;
+      Variant q = rs[2].Value(row);
       if (reverse && !q.IsNull()) q = vb::Neg(q);
-      s.lines[Text(rs.Field(0).Value())].push_back({Text(rs.Field(1).Value()), q, rs.Field(3).Value(), Variant()});
+      s.lines[*part].push_back({rs[1].Text(row), q, rs[3].Value(row), Variant()});
     });
     sums(settle_sql, s.settled);
     // Each line's settlement, found once.
@@ -134,12 +139,10 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
         l.settled = it == s.settled.end() ? Variant::Null() : it->second;
       }
   };
-  const std::string settle_head = "SELECT ";
   auto settle = [](const std::string& header, const std::string& join, const std::string& cond) {
-    return "SELECT " + header + ",PARTS.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM ((STKTRANDT INNER JOIN "
+    return "SELECT " + header + ",STKTRANDT.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM (STKTRANDT INNER JOIN "
            "STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN " +
-           join + ") INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO" + (cond.empty() ? "" : " WHERE " + cond) +
-           " GROUP BY " + header + ",PARTS.PARTNO";
+           join + (cond.empty() ? "" : " WHERE " + cond) + " GROUP BY " + header + ",STKTRANDT.PARTNO";
   };
   const std::string by_co = settle("COHD.CONO", "COHD ON STKTRANDT.REFERENCE=COHD.CONO", "STKTRANHD.TRANTYPE='STK022REVMO'");
   const std::string by_so =
@@ -158,30 +161,29 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
                                        "STKTRANHD.TRANTYPE='STK010POREV'");
 
   source(in.stock_build,
-         "SELECT PARTS.PARTNO AS ROWNO,COHD.CONO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY AS QTY,COHD.SHIPDT FROM (CODETAIL "
-         "INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO) INNER JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO WHERE "
-         "COHD.STATUSSN=1 AND COHD.COPROP=1",
+         "SELECT CODETAIL.PARTNO AS ROWNO,COHD.CONO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY AS QTY,COHD.SHIPDT FROM CODETAIL "
+         "INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO WHERE COHD.STATUSSN=1 AND COHD.COPROP=1",
          by_co, false);
   const std::string so_lines =
-      "SELECT PARTS.PARTNO AS ROWNO,SOHD.SONO,SODT.MQTY AS QTY,SOHD.{D} FROM (SODT INNER JOIN SOHD ON "
-      "SODT.SONO=SOHD.SONO) INNER JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO WHERE SOHD.STATUSSN=1";
+      "SELECT SODT.PARTNO AS ROWNO,SOHD.SONO,SODT.MQTY AS QTY,SOHD.{D} FROM SODT INNER JOIN SOHD ON "
+      "SODT.SONO=SOHD.SONO WHERE SOHD.STATUSSN=1";
   source(in.subcon_due, vb::Replace(so_lines, "{D}", "SHIPDT"), by_so, false);
   source(in.subcon_entered, vb::Replace(so_lines, "{D}", "EDITDT"), by_so, false);
   const std::string lend_lines =
-      "SELECT PARTS.PARTNO AS ROWNO,STKTRANHD.TRANNO,-STKTRANDT.QTY AS QTY,STKTRANHD.{D} FROM (STKTRANDT INNER JOIN "
-      "STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO WHERE "
-      "STKTRANHD.STATUSSN=1 AND STKTRANHD.TRANTYPE='STK024LEND'";
+      "SELECT STKTRANDT.PARTNO AS ROWNO,STKTRANHD.TRANNO,-STKTRANDT.QTY AS QTY,STKTRANHD.{D} FROM STKTRANDT INNER "
+      "JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO WHERE STKTRANHD.STATUSSN=1 AND "
+      "STKTRANHD.TRANTYPE='STK024LEND'";
   source(in.lend_due, vb::Replace(lend_lines, "{D}", "LENDRDT"), by_lend, false);
   source(in.lend_entered, vb::Replace(lend_lines, "{D}", "TRANDT"), by_lend, false);
   const std::string po_lines =
-      "Select PARTS.PARTNO AS ROWNO,POHD.PONO,PODT.POQTY+PODT.DEDUCTQTY AS QTY,POHD.{D} From (PODT INNER JOIN POHD ON "
-      "PODT.PONO=POHD.PONO) INNER JOIN PARTS ON PODT.PARTNO=PARTS.PARTNO WHERE POHD.STATUSSN=1";
+      "Select PODT.PARTNO AS ROWNO,POHD.PONO,PODT.POQTY+PODT.DEDUCTQTY AS QTY,POHD.{D} From PODT INNER JOIN POHD ON "
+      "PODT.PONO=POHD.PONO WHERE POHD.STATUSSN=1";
   source(in.purchase_due, vb::Replace(po_lines, "{D}", "SHIPDT"), by_po, false);
   source(in.purchase_entered, vb::Replace(po_lines, "{D}", "EDITDT"), by_po, false);
   source(in.returns,
-         "SELECT PARTS.PARTNO AS ROWNO,STKTRANHD.TRANNO,STKTRANDT.QTY,STKTRANHD.TRANDT FROM (STKTRANDT INNER JOIN "
-         "STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO WHERE "
-         "STKTRANHD.TRANTYPE='STK011PORTN'  AND STKTRANHD.STATUSSN=1",
+         "SELECT STKTRANDT.PARTNO AS ROWNO,STKTRANHD.TRANNO,STKTRANDT.QTY,STKTRANHD.TRANDT FROM STKTRANDT INNER JOIN "
+         "STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO WHERE STKTRANHD.TRANTYPE='STK011PORTN'  AND "
+         "STKTRANHD.STATUSSN=1",
          by_return, true);
 }
 
@@ -263,13 +265,14 @@ void CMRP::FastGather() {
     const auto entered = lines_of({&in.purchase_entered, &in.returns, &in.subcon_entered, &in.lend_entered}, part);
     const auto due = lines_of({&in.stock_build, &in.subcon_due, &in.lend_due}, part);
     const auto purchase = lines_of({&in.purchase_due, &in.returns}, part);
+    const auto sched = in.scheduled.find(part);
     double sum_order = 0, sum_po = 0, sum_rev = 0, sum_porev = 0;
     for (int i = 1; i <= r.cal.count; ++i) {
       if ((*req)[i].IsNull()) (*req)[i] = Variant(0.0);
       if (c.bucket[kOnMo][i]->Value().IsNull()) c.bucket[kOnMo][i]->SetValue(Variant(0.0));
       double scheduled = 0;
-      if (auto g = in.scheduled[i].find(part); g != in.scheduled[i].end())
-        for (const Variant& q : g->second)
+      if (sched != in.scheduled.end())
+        for (const Variant& q : sched->second[i])
           if (!q.IsNull() && q.ToDouble() > 0) scheduled += q.ToDouble();
       const Date end = r.cal.end[i];
       const double order = scheduled - sum_order;

@@ -1,7 +1,7 @@
 // Mission 1 from one read of the bills: the levels, and for CheckMRP the
 // rows that lead to no wanted part, computed over the graph of PARTS rows
 // instead of by one bill query and one re-sort per visit. The bill lines
-// are keyed by the PARTS rows the database joins them to, compared as the
+// are keyed by the PARTS rows they join (bills.cpp), compared as the
 // database compares them (keys.h), since a walk reads a component's bill by
 // a statement; the result rows and the wanted parts are matched by exact
 // spelling, as the walks match them (CSystem.HalfFind, and the wanted part
@@ -17,11 +17,6 @@
 
 namespace erp::gantor::mrp {
 namespace {
-
-constexpr const char* kAllLines =
-    "SELECT P.PARTNO AS ASSMROW,ASSMBOM.PARTNO,PARTS.PARTNO AS COMPROW"
-    " FROM (PARTS AS P INNER JOIN ASSMBOM ON ASSMBOM.ASSMNO=P.PARTNO) INNER JOIN PARTS ON "
-    "ASSMBOM.PARTNO=PARTS.PARTNO";
 
 struct Line {
   std::string spelling;  // the component as the line spells it
@@ -52,17 +47,10 @@ bool CMRP::FastLevels(bool calc) {
 
   Graph g;
   {
-    auto all = Query(kAllLines);
-    data::Field& assm = all->Field("ASSMROW");
-    data::Field& part = all->Field("PARTNO");
-    data::Field& comp = all->Field("COMPROW");
-    for (; !all->EOF(); all->MoveNext()) {
-      DoEvents();
-      const int a = g.Row(assm.Value().ToString());
-      const int to = g.Row(comp.Value().ToString());
-      g.lines[a].push_back({part.Value().ToString(), to});
-    }
-    all->Close();
+    const Bills& bills = ReadBills();
+    for (const std::string& p : bills.parts) g.Row(p);
+    for (const Bills::Line& l : bills.lines) g.lines[l.assm].push_back({l.spelling, l.comp});
+    DoEvents();
   }
 
   // The walk list: the result rows in the statement's order.

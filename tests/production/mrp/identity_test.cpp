@@ -138,6 +138,12 @@ TEST_P(Identity, GeneratedFactoriesThroughEveryEntry) {
       {"null unit", true, {"UPDATE PARTS SET UNITNM=NULL WHERE PARTNO='P2-00003'"}},
       {"urate 0", true, {"UPDATE ASSMBOM SET URATE=0 WHERE ASSMNO='P0-00000'"}},
       {"cycle", true, {"INSERT INTO ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) VALUES ('P2-00000','P0-00000',1,0,1)"}},
+      // Bill lines that join no PARTS row, by assembly or by component (a
+      // trailing blank is part of the key).
+      {"bill lines without a part", true,
+       {"INSERT INTO ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) VALUES ('P0-00000','NOPART',1,0,1)",
+        "INSERT INTO ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) VALUES ('P0-00001','p2-00002 ',1,0,1)",
+        "INSERT INTO ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) VALUES ('NOASSM','P2-00000',1,0,1)"}},
       {"left out", true, {"UPDATE PARTS SET POTYPESN=1 WHERE PARTNO='P1-00000'"}},
       {"status values", true,
        {"UPDATE COHD SET STATUSSN=5 WHERE CONO='GCO0'", "UPDATE COHD SET STATUSSN=2 WHERE CONO='GCO2'",
