@@ -23,6 +23,12 @@ constexpr const char* kLineQuery =
     "Select ASSMBOM.*,PARTS.CATEGORYNO,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,PARTS.LEADTIME"
     " From ASSMBOM INNER JOIN PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO ";
 constexpr const char* kLineOrder = " Order by PARTS.CATEGORYNO,PARTS.PARTNO";
+// The lines of a level: only the columns the walk takes (the query of one
+// assembly reads the whole BOM row), half the values to bring over.
+constexpr const char* kLevelQuery =
+    "Select ASSMBOM.ASSMNO,ASSMBOM.PARTNO,ASSMBOM.RPLSTATUS,ASSMBOM.ENGQTY,ASSMBOM.WSRATE,ASSMBOM.URATE,"
+    "ASSMBOM.ENGUNIT,ASSMBOM.NOTES,PARTS.CATEGORYNO,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM"
+    " From ASSMBOM INNER JOIN PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO";
 
 // The lines of `assemblies`: the one assembly's own query, ordered as the
 // explosion lists them, or one IN list for many, unordered: sorting the lines
@@ -30,8 +36,9 @@ constexpr const char* kLineOrder = " Order by PARTS.CATEGORYNO,PARTS.PARTNO";
 // that spills to disk), and each assembly's few lines are put in the same
 // order in memory instead (see Before).
 std::string LineQuery(const std::vector<std::string>& assemblies) {
-  std::string sql = kLineQuery;
-  if (assemblies.size() == 1) return sql + " Where ASSMBOM.ASSMNO=" + vb::Quote(assemblies.front()) + kLineOrder;
+  if (assemblies.size() == 1)
+    return kLineQuery + (" Where ASSMBOM.ASSMNO=" + vb::Quote(assemblies.front())) + kLineOrder;
+  std::string sql = kLevelQuery;
   sql += " Where ASSMBOM.ASSMNO In (";
   for (size_t i = 0; i < assemblies.size(); ++i) sql += (i ? "," : "") + vb::Quote(assemblies[i]);
   return sql + ")";
