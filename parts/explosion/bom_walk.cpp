@@ -23,8 +23,8 @@ constexpr const char* kLineQuery =
     "Select ASSMBOM.*,PARTS.CATEGORYNO,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,PARTS.LEADTIME"
     " From ASSMBOM INNER JOIN PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO ";
 constexpr const char* kLineOrder = " Order by PARTS.CATEGORYNO,PARTS.PARTNO";
-// The lines of a level: only the columns the walk takes (the query of one
-// assembly reads the whole BOM row), half the values to bring over.
+// The lines of a level: only the 13 columns the walk takes of the 19 that the
+// query of one assembly reads, fewer values to bring over and convert.
 constexpr const char* kLevelQuery =
     "Select ASSMBOM.ASSMNO,ASSMBOM.PARTNO,ASSMBOM.RPLSTATUS,ASSMBOM.ENGQTY,ASSMBOM.WSRATE,ASSMBOM.URATE,"
     "ASSMBOM.ENGUNIT,ASSMBOM.NOTES,PARTS.CATEGORYNO,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM"
