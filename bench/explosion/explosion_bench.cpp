@@ -62,6 +62,14 @@ void Clear(erp::data::Connection& cn) {
   cn.Execute("Delete From PARTS");
 }
 
+// Fresh statistics for the planner, as a database in use has them: right
+// after the tables were emptied and filled again, those of the empty tables
+// (autovacuum's, at any moment) make PostgreSQL plan a nested loop over
+// every part, which takes seconds and may pass the command timeout.
+void Analyze(erp::data::Connection& cn) {
+  if (cn.dialect() == erp::data::Dialect::PostgreSQL) cn.Execute("ANALYZE PARTS, ASSMBOM");
+}
+
 struct Distinct {
   int top_uses;  // M
   int uses;      // K
@@ -96,6 +104,7 @@ long Generate(erp::data::Connection& cn, const Distinct& s) {
     }
   }
   cn.CommitTrans();
+  Analyze(cn);
   return rows;
 }
 
@@ -125,6 +134,7 @@ long Generate(erp::data::Connection& cn, const Shared& s) {
     }
   }
   cn.CommitTrans();
+  Analyze(cn);
   return rows;
 }
 

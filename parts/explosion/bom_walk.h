@@ -6,6 +6,8 @@
 // walk first needs the lines of a part not read yet, one query reads the
 // lines of every part met so far whose lines are not read, so a walk costs
 // one query per level of the bill, however many assemblies each level holds.
+// That query leaves the order to the walk, which sorts each assembly's lines
+// as the database orders key text.
 // Part numbers are matched as the database compares them (letter case
 // aside). A BOM that loops ends the walk with an error.
 #pragma once

@@ -162,6 +162,27 @@ TEST_P(ExplosionByLevel, SameRowsInTheSameOrderAsTheWalkPerAssembly) {
          Line("B1", "m", 9);
        },
        "A"},
+      {"a level read in one query, its lines interleaved, in the order of one assembly's query",
+       [this] {
+         // S1, S2 and S3 are read together. Their categories hold Nulls,
+         // the empty text, letters that tie only folded, '_' (between the
+         // upper- and lower-case letters unfolded), digits ('10' before '9')
+         // and non-ASCII letters (not folded); their part numbers tie on
+         // category and differ in case across assemblies.
+         const char* parts[][2] = {{"N2", ""},   {"N1", ""},   {"E1", ""},  {"kb", "c"}, {"Ka", "C"},
+                                   {"U1", "_"},  {"B1", "B"},  {"T10", "10"}, {"T9", "9"}, {"ACC1", "\xc3\xa9"},
+                                   {"ACC2", "\xc3\x89"}, {"_X", "Z"}, {"B", "Z"},  {"a", "z"}};
+         for (const char* p : {"TOP", "S1", "S2", "S3"}) P(p);
+         for (auto& p : parts) P(p[0], p[1]);
+         Sql("Update PARTS Set CATEGORYNO=NULL Where PARTNO In ('N1','N2')");
+         for (const char* s : {"S2", "S1", "S3"}) Line("TOP", s);
+         const char* lines[][2] = {{"S1", "T9"},   {"S2", "B"},    {"S1", "N2"}, {"s3", "KB"}, {"S1", "ka"},
+                                   {"S2", "_X"},   {"S1", "ACC2"}, {"S3", "ka"}, {"S1", "E1"}, {"S1", "U1"},
+                                   {"S2", "a"},    {"S1", "B1"},   {"S1", "N1"}, {"S1", "T10"}, {"S1", "ACC1"},
+                                   {"S1", "KB"},   {"S2", "n1"}};
+         for (auto& l : lines) Line(l[0], l[1]);
+       },
+       "TOP", 3},
       {"sub-assemblies shared at several depths",
        [this] {
          // S under TOP directly and two levels down under X and Y; Y also
