@@ -228,20 +228,12 @@ Variant CCOMRP::SpreadBOM(int32_t level, const std::string& assembly, double qty
 void CCOMRP::Describe(ClassBuilder<CCOMRP>& b) {
   b.name("CCOMRP");
   contract::DescribeContract(b);
+  // Arguments that do not convert raise; the class's trap reports them with
+  // the operation's Nothing.
   b.method("FetchCOMRP", [](CCOMRP& o, Args& a) {
-    std::string cono;
-    int16_t spread = 0, def_bom = 0;
-    Variant failure;
-    bool ok = true;
-    try {
-      cono = a[0].ToString();
-      spread = a.get(1, Variant(int16_t{0})).ToInteger();
-      def_bom = a.get(2, Variant(int16_t{0})).ToInteger();
-    } catch (...) {
-      o.err.SetFromCurrentException();
-      ok = false;
-    }
-    if (!ok) return Variant(ObjectPtr());
+    const std::string cono = a[0].ToString();
+    const int16_t spread = a.get(1, Variant(int16_t{0})).ToInteger();
+    const int16_t def_bom = a.get(2, Variant(int16_t{0})).ToInteger();
     return o.FetchCOMRP(cono, spread, def_bom);
   });
   b.fails_with(contract::kNothing);
@@ -260,16 +252,7 @@ void CCOMRP::Describe(ClassBuilder<CCOMRP>& b) {
     return Variant(GetUPropIsCount(a[0].ToString(), cn));
   });
   b.untrapped();
-  b.method("COTranDTRecs", [](CCOMRP& o, Args& a) {
-    std::string cono;
-    try {
-      cono = a[0].ToString();
-    } catch (...) {
-      o.err.SetFromCurrentException();
-      return Variant(ObjectPtr());
-    }
-    return o.COTranDTRecs(cono);
-  });
+  b.method("COTranDTRecs", [](CCOMRP& o, Args& a) { return o.COTranDTRecs(a[0].ToString()); });
   b.fails_with(contract::kNothing);
 }
 

@@ -14,45 +14,29 @@ std::shared_ptr<data::Recordset> CMOTranDT::Requirement(const std::string& cono,
 }
 
 namespace {
-// A report of one text argument read inside the report's trap.
-template <class F>
-Variant WithText(CMOTranDT& o, Args& a, size_t i, F&& report) {
-  std::string text;
-  try {
-    text = a.get(i, Variant("")).ToString();
-  } catch (...) {
-    o.err.SetFromCurrentException();
-    return Variant(ObjectPtr());
-  }
-  return report(text);
-}
+// A text argument, or "" when it was left out; a value that is no text
+// raises, and the class's trap reports it with the report's Nothing.
+std::string T(Args& a, size_t i) { return a.get(i, Variant("")).ToString(); }
 }  // namespace
 
 void CMOTranDT::Describe(ClassBuilder<CMOTranDT>& b) {
   b.name("CMOTranDT");
   contract::DescribeContract(b);
-  b.method("MOTranDTRecs",
-           [](CMOTranDT& o, Args& a) { return WithText(o, a, 0, [&](const std::string& c) { return o.MOTranDTRecs(c); }); });
+  b.method("MOTranDTRecs", [](CMOTranDT& o, Args& a) { return o.MOTranDTRecs(T(a, 0)); });
   b.fails_with(contract::kNothing);
-  b.method("MFBomCostSum",
-           [](CMOTranDT& o, Args& a) { return WithText(o, a, 0, [&](const std::string& c) { return o.MFBomCostSum(c); }); });
+  b.method("MFBomCostSum", [](CMOTranDT& o, Args& a) { return o.MFBomCostSum(T(a, 0)); });
   b.fails_with(contract::kNothing);
-  b.method("FetchMOMateCostSum", [](CMOTranDT& o, Args& a) {
-    return WithText(o, a, 0, [&](const std::string& c) { return o.FetchMOMateCostSum(c); });
-  });
+  b.method("FetchMOMateCostSum", [](CMOTranDT& o, Args& a) { return o.FetchMOMateCostSum(T(a, 0)); });
   b.fails_with(contract::kNothing);
   b.method("FetchRouteProgress", [](CMOTranDT& o, Args& a) {
-    return WithText(o, a, 0, [&](const std::string& c) {
-      return WithText(o, a, 1, [&](const std::string& p) { return o.FetchRouteProgress(c, p); });
-    });
+    const std::string cono = T(a, 0);  // the order's key is read first
+    return o.FetchRouteProgress(cono, T(a, 1));
   });
   b.fails_with(contract::kNothing);
   // iCOPropSN is accepted and not read.
-  b.method("FetchMOTranDT",
-           [](CMOTranDT& o, Args& a) { return WithText(o, a, 0, [&](const std::string& c) { return o.FetchMOTranDT(c); }); });
+  b.method("FetchMOTranDT", [](CMOTranDT& o, Args& a) { return o.FetchMOTranDT(T(a, 0)); });
   b.fails_with(contract::kNothing);
-  b.method("DailyProdSum",
-           [](CMOTranDT& o, Args& a) { return WithText(o, a, 0, [&](const std::string& w) { return o.DailyProdSum(w); }); });
+  b.method("DailyProdSum", [](CMOTranDT& o, Args& a) { return o.DailyProdSum(T(a, 0)); });
   b.fails_with(contract::kNothing);
 }
 
