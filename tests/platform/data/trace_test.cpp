@@ -66,26 +66,39 @@ TEST_P(TraceTest, RecorderSeesTheTextsInOrderAndMarksFailures) {
   EXPECT_EQ(rec.texts(), std::vector<std::string>{"Select A From T"});
 }
 
-// The trace file is named once per process, so a child process writes it.
+// The trace file is named once per process (its name is read on first
+// use), so a fresh process writes it: this test runs itself again, under
+// its own filter, with the trace named and the parent's connection string
+// handed over; that run only runs the statements. A plain fork would
+// inherit a trace already looked up by earlier tests of this process.
+constexpr const char* kChildConnection = "ERP_TRACE_TEST_CONNECTION";
+
 TEST_P(TraceTest, TraceFileHoldsOneLinePerStatementAndNoConnectionString) {
+  if (const char* child_cs = std::getenv(kChildConnection)) {
+    int status = 0;
+    try {
+      RunStatements(child_cs);
+    } catch (...) {
+      status = 1;
+    }
+    std::_Exit(status);
+  }
   const std::string secret = "Tr4ce-S3cret";
   // SQLite takes no password, nor does a server that trusts local logins:
   // the key is there to show that it is not traced.
   std::string cs = ConnectionString();
   if (cs.find("Password=") == std::string::npos) cs += ";Password=" + secret;
   test::TempFile file("erp_trace_");
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
   std::fflush(nullptr);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::setenv("ERP_SQL_TRACE", file.path().c_str(), 1);
-    int status = 0;
-    try {
-      RunStatements(cs);
-    } catch (...) {
-      status = 1;
-    }
-    std::_Exit(status);
+    ::setenv(kChildConnection, cs.c_str(), 1);
+    ::execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(2);
   }
   int status = -1;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
