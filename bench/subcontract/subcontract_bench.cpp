@@ -5,11 +5,12 @@
 //  - the rebuild of a material list of 2,000 rows by
 //    CSODTBOM.InsertByRQMRP, against its DELETE and INSERTs run directly;
 //  - FetchMOMRP on generated bills (levels of W parts, each assembly using
-//    K parts of the next level), against the SpreadBOM calls it makes, run
-//    directly on the same order lines; and the unit queries it issues
-//    against the distinct units of the rows;
-//  - FetchMOMRP of orders of 10 and 160 lines: statements at both sizes,
-//    time against reading its rows once.
+//    K parts of the next level), against the SpreadBOM calls, one per order
+//    line, that it stands for, run directly on the same order lines; and
+//    the unit queries it issues against the distinct units of the rows;
+//  - FetchMOMRP of orders of 10 and 160 lines: statements at both sizes
+//    (the goal: the BOM levels plus a constant, whatever the lines), time
+//    against reading its rows once (the goal: 3x).
 // Medians of the runs; ratios from alternating runs of both sides.
 //   subcontract_bench [runs]     (default 5)
 #include <algorithm>
@@ -243,11 +244,14 @@ void WideOrders(const erp::bench::BenchDatabase& db, const Conn& cn, int runs) {
                 "once (goal 3x)%s\n",
                 db.backend.c_str(), n, rows, statements[k], f * 1e3, f / o, f <= 3 * o ? "" : "  MISSED");
   }
-  // The order requirement object spreads one part a call, so the spread
-  // costs its BOM levels once per line.
-  std::printf("%-10s  FetchMOMRP statements at N=10 lines: %ld, at 16N=160: %ld (goal: the same; one spreading "
-              "call per line, each one query per BOM level)%s\n",
-              db.backend.c_str(), statements[0], statements[1], statements[0] == statements[1] ? "" : "  MISSED");
+  // The goal: the lines' query, the template, one query per BOM level for
+  // all the lines (the lines' bills, three shared levels, whose last one
+  // reads the leaves) and the units' query.
+  const long goal = 2 + (s.depth + 1) + 1;
+  std::printf("%-10s  FetchMOMRP statements at N=10 lines: %ld, at 16N=160: %ld (goal: at most %ld at both, the BOM "
+              "levels plus a constant)%s\n",
+              db.backend.c_str(), statements[0], statements[1], goal,
+              statements[0] <= goal && statements[1] <= goal ? "" : "  MISSED");
 }
 
 void Run(const erp::bench::BenchDatabase& db, int runs) {
@@ -322,7 +326,7 @@ void Run(const erp::bench::BenchDatabase& db, int runs) {
       std::set<std::string> seen;
       for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) seen.insert(rs->Field("UNITNM").Value().ToString());
       units = seen.size();
-      // The same spreading calls on the same lines, directly.
+      // The spreading calls it stands for, on the same lines, directly.
       spread.push_back(Time([&] {
         auto c2 = std::make_shared<erp::data::Connection>();
         c2->Open(cs);
@@ -342,7 +346,7 @@ void Run(const erp::bench::BenchDatabase& db, int runs) {
       }));
     }
     const double f = Median(fetch), sp = Median(spread);
-    std::printf("%-10s  FetchMOMRP K=%-2d D=%-2d %4ld rows: %8.2f ms, its SpreadBOM calls %8.2f ms, %.2fx "
+    std::printf("%-10s  FetchMOMRP K=%-2d D=%-2d %4ld rows: %8.2f ms, SpreadBOM per line %8.2f ms, %.2fx "
                 "(goal <= 1.5x); unit queries %zu for %zu units\n",
                 db.backend.c_str(), s.uses, s.depth, rows, f * 1e3, sp * 1e3, f / sp, unit_queries, units);
   }

@@ -3,8 +3,8 @@
 // unit, and the spread into a caller's recordset.
 #include "ccomrp.h"
 
-#include "bom_spread.h"
 #include "contract/key.h"
+#include "contract/spread_into.h"
 #include "contract/unit_flags.h"
 #include "contract/whole_number.h"
 #include "erp/registry.h"
@@ -20,49 +20,6 @@ constexpr const char* kTemplate =
     "TEMPMRP.PARTNO2=PARTS.PARTNO WHERE TEMPMRP.PARTNO2=''";
 
 std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
-
-bool Less(const Variant& row_value, double value) { return !row_value.IsNull() && row_value.ToDouble() < value; }
-
-// Writes the needs of a spread into a requirement recordset: a part's row
-// takes the deepest level, the added amount and the longest lead time; a
-// part without a row gets one. A row is the part's whatever the letter case
-// of its number, so that the recordset keeps one row per part. The
-// recordset is left sorted by PARTNO.
-void Apply(data::Recordset& rs, const std::vector<PartNeed>& needs) {
-  contract::KeyMap<size_t> index;
-  for (size_t i = 0; i < needs.size(); ++i) index.emplace(needs[i].line->component, i);
-  std::vector<char> done(needs.size(), 0);
-  rs.SetSort("PARTNO");
-  if (!(rs.EOF() && rs.BOF()) && !needs.empty()) {
-    data::Field &part = rs.Field("PARTNO"), &level = rs.Field("BOMLEVEL"), &qty = rs.Field("MRPQTY"),
-                &lead = rs.Field("LEADTIME");
-    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
-      auto found = index.find(Text(part.Value()));
-      if (found == index.end() || done[found->second]) continue;
-      const PartNeed& n = needs[found->second];
-      done[found->second] = 1;
-      if (Less(level.Value(), n.level)) level.SetValue(Variant(n.level));
-      if (!qty.Value().IsNull()) qty.SetValue(Variant(qty.Value().ToDouble() + n.qty));
-      if (n.lead && Less(lead.Value(), static_cast<double>(*n.lead))) lead.SetValue(Variant(static_cast<double>(*n.lead)));
-    }
-  }
-  bool added = false;
-  for (size_t i = 0; i < needs.size(); ++i) {
-    if (done[i]) continue;
-    const PartNeed& n = needs[i];
-    rs.AddNew();
-    rs.Field("BOMLEVEL").SetValue(Variant(n.level));
-    rs.Field("PARTNO").SetValue(Variant(n.line->component));
-    rs.Field("PARTNM").SetValue(Variant(n.line->partnm));
-    rs.Field("CATEGORYNM").SetValue(Variant(n.line->categorynm));
-    rs.Field("COLORNM").SetValue(Variant(n.line->colornm));
-    rs.Field("UNITNM").SetValue(Variant(n.line->unitnm));
-    rs.Field("MRPQTY").SetValue(Variant(n.qty));
-    rs.Field("LEADTIME").SetValue(n.lead ? Variant(static_cast<double>(*n.lead)) : Variant::Null());
-    added = true;
-  }
-  if (added) rs.SetSort("PARTNO");
-}
 
 // Rounds each row's MRPQTY by its unit: up to a whole piece where the unit
 // counts pieces, else to three decimals (half to even). The rows are walked
@@ -164,12 +121,12 @@ Variant CCOMRP::FetchCOMRP(const std::string& cono, int16_t is_spread, int16_t i
           // Each line's quantity and lead time as the spread takes them: a
           // Null lead time counts 0 on a production order's line and is a
           // conversion error on any other; a Null quantity always is.
-          std::vector<SpreadTop> tops;
+          std::vector<contract::SpreadTop> tops;
           data::Field &part = lines->Field("PARTNO"), &qty = lines->Field("QTY"), &lead = lines->Field("LEADTIME"),
                       &coprop = lines->Field("COPROP");
           for (; !lines->EOF(); lines->MoveNext()) {
             DoEvents();
-            SpreadTop t;
+            contract::SpreadTop t;
             t.part = Text(part.Value());
             const Variant& p = coprop.Value();
             const bool production = p.IsNull() || (vb::IsNumeric(p) && p.ToDouble() == 1);
@@ -181,9 +138,9 @@ Variant CCOMRP::FetchCOMRP(const std::string& cono, int16_t is_spread, int16_t i
             tops.push_back(std::move(t));
           }
           lines->Close();
-          BomSpread spread(cn);
+          contract::BomSpread spread(cn);
           spread.Spread(tops, is_spread != 0);
-          Apply(*rs, spread.needs());
+          contract::MergeNeeds(*rs, spread.needs());
         }
         RoundByUnit(*rs, cn);
         rs->SetSort("BOMLEVEL,CATEGORYNM,PARTNO");
@@ -207,20 +164,8 @@ Variant CCOMRP::SpreadBOM(int32_t level, const std::string& assembly, double qty
   return Trapped([&]() -> Variant {
     InitOnce();
     if (!rs || !cn) Raise(kErrObjectNotSet);
-    BomSpread spread(cn);
-    try {
-      spread.Spread({SpreadTop{assembly, qty, level, lead_time}}, level_spread != 0);
-    } catch (...) {
-      // What was spread before the error stays in the caller's rows.
-      try {
-        Apply(*rs, spread.needs());
-      } catch (...) {
-      }
-      throw;
-    }
-    // An assembly without lines leaves the caller's recordset as it was,
-    // its sort and current row included.
-    if (!spread.needs().empty()) Apply(*rs, spread.needs());
+    contract::BomSpread spread(cn);
+    contract::SpreadInto(spread, *rs, contract::SpreadTop{assembly, qty, level, lead_time}, level_spread != 0);
     return Variant(1.0f);
   });
 }

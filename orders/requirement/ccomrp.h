@@ -1,9 +1,11 @@
 // CCOMRP: the material requirements of one order, spread over the bills of
 // material of its lines or read from its saved material list, rounded per
 // unit and handed back as a disconnected recordset (one row per part); the
-// spread itself for callers with their own recordset and connection (the
-// production library's subcontracting orders); the whole-piece test of a
-// unit; and the order's material-transaction report with its part costs.
+// spread itself for callers with their own recordset and connection; the
+// whole-piece test of a unit; and the order's material-transaction report
+// with its part costs. The spreading and the merge into a recordset are the
+// contract library's (contract/spread_into.h), which the subcontracting
+// order's requirement shares.
 // Owns no table and tests no rights.
 #pragma once
 

@@ -1,15 +1,21 @@
 // The material requirement of a subcontracting order: every line's part is
-// spread over its bill of material by the order requirement object into one
-// disconnected recordset (a component met again gets the deeper level, the
-// summed quantity and the longer lead time), then each quantity is rounded
-// by its unit: up to whole pieces for a unit counted in pieces (with the
-// shared tolerance, so that floating-point noise makes no extra piece), else
-// to three decimals, a half to the even neighbour. Nothing is written.
+// spread over its bill of material and merged into one disconnected
+// recordset in turn, as the order requirement object's SpreadBOM merges one
+// part into a caller's recordset (a component met again gets the deeper
+// level, the summed quantity and the longer lead time), then each quantity
+// is rounded by its unit: up to whole pieces for a unit counted in pieces
+// (with the shared tolerance, so that floating-point noise makes no extra
+// piece), else to three decimals, a half to the even neighbour. Nothing is
+// written.
 //
-// The order requirement object spreads one part a call (reading a BOM level
-// a query), so the spread costs the BOM levels once per order line; the
-// units' whole-piece flags are read once for all the rows.
+// The lines share one spread, which keeps the assemblies it has read and
+// reads the lines' own bills with its first level query: a BOM level is one
+// query for all the lines, however many they are, while each line is still
+// spread and merged on its own, so that the sums are added up line by line
+// as the per-line calls add them. The units' whole-piece flags are read
+// once for all the rows.
 #include "contract/key.h"
+#include "contract/spread_into.h"
 #include "contract/unit_flags.h"
 #include "contract/whole_number.h"
 #include "erp/data/recordset.h"
@@ -35,7 +41,6 @@ Variant CSOHD::FetchMOMRP(const Variant& so_no) {
   return Trapped(
       [&]() -> Variant {
         Prologue();
-        ObjectPtr requirement = first_call_object;
         Op op;
         OpenIfClosed(op);
         auto result = std::make_shared<data::Recordset>();
@@ -55,16 +60,22 @@ Variant CSOHD::FetchMOMRP(const Variant& so_no) {
         auto& part = lines->Field("PARTNO");
         auto& qty = lines->Field("MQTY");
         auto& lead = lines->Field("LEADTIME");
-        for (; !lines->EOF(); lines->MoveNext()) {
+        contract::BomSpread spread(op.cn);
+        {
+          std::vector<std::string> parts;
+          for (; !lines->EOF(); lines->MoveNext())
+            if (!part.Value().IsNull()) parts.push_back(part.Value().ToString());
+          spread.ReadAlong(parts);
+        }
+        for (lines->MoveFirst(); !lines->EOF(); lines->MoveNext()) {
           DoEvents();
-          Args a{Variant(int32_t{0}), Variant(part.Value().ToString()), Variant(qty.Value().ToDouble()),
-                 Variant(lead.Value().ToLong()), Variant(ObjectPtr(result)), Variant(ObjectPtr(op.cn))};
-          if (requirement->Call("SpreadBOM", a).ToDouble() <= 0) {
-            lines->Close();
-            op.cn->Close();
-            err.Set(requirement->Get("ErrNumber").ToDouble(), requirement->Get("ErrDescription").ToString());
-            return none;
-          }
+          // Converted in the order of the spreading call's arguments, so
+          // that a line that does not convert fails as the call would.
+          contract::SpreadTop top;
+          top.part = part.Value().ToString();
+          top.qty = qty.Value().ToDouble();
+          top.lead = lead.Value().ToLong();
+          contract::SpreadInto(spread, *result, top, /*one_level=*/false);
         }
         lines->Close();
 

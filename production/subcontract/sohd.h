@@ -4,8 +4,9 @@
 // in its transaction; Insert takes only a known subcontractor and can copy
 // another order's lines, material list and operations; Delete removes the
 // order with all of them. Its first call also creates the order
-// requirement object of the customer-order library, with which
-// FetchMOMRP computes the order's material requirement.
+// requirement object of the customer-order library; FetchMOMRP computes the
+// order's material requirement with the spreading that object's SpreadBOM
+// uses, shared by the order's lines.
 #pragma once
 
 #include "contract/table_class.h"

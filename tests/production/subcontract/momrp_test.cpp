@@ -1,8 +1,9 @@
 // The material requirement of a subcontracting order: the spread of its
 // lines through the order requirement object, the rounding by unit with the
 // whole-piece tolerance, the lead times, a shared sub-assembly, a looping
-// bill, one unit read for all unit names, and the result against the
-// spreading calls and per-unit tests it stands for.
+// bill, one unit read for all unit names, each BOM level read once for all
+// the lines, and the result against the spreading calls (one per line) and
+// per-unit tests it stands for.
 #include <gtest/gtest.h>
 
 #include "contract/whole_number.h"
@@ -31,6 +32,92 @@ class MoMrp : public SubcontractDb {
       out += s("BOMLEVEL") + "|" + s("PARTNO") + "|" + s("MRPQTY") + "|" + s("LEADTIME") + "\n";
     }
     return out;
+  }
+  // Every column of every row, the quantities to the last bit.
+  static std::string Exact(data::Recordset& rs) {
+    std::string out = Rows(rs);
+    if (rs.EOF() && rs.BOF()) return out;
+    for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext()) {
+      const Variant& v = rs.Field("MRPQTY").Value();
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.17g\n", v.IsNull() ? -1.0 : v.ToDouble());
+      out += buf;
+    }
+    return out;
+  }
+
+  // What the requirement of order `so` is made of, done as the spreading
+  // calls of the order requirement object, one per line into one
+  // recordset, and the per-unit test asked at each change of unit name:
+  // the sorted, rounded rows, or null with the first failure's number and
+  // text (a line that does not convert fails before its call).
+  struct Outcome {
+    std::shared_ptr<data::Recordset> rs;
+    float err = 0;
+    std::string desc;
+  };
+  Outcome PerLineCalls(const std::string& so) {
+    auto requirement = Make("Velmora.CCOMRP");
+    auto ref = std::make_shared<data::Recordset>();
+    ref->SetCursorLocation(data::adUseClient);
+    ref->Open(
+        "Select TEMPMRP.BOMLEVEL,PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,"
+        "TEMPMRP.REQQTY1 AS MRPQTY,PARTS.LEADTIME  FROM TEMPMRP INNER JOIN PARTS ON TEMPMRP.PARTNO2=PARTS.PARTNO "
+        "WHERE PARTS.PARTNO=''",
+        cn_, data::adOpenStatic, data::adLockBatchOptimistic);
+    ref->SetSort("BOMLEVEL,PARTNM");
+    ref->SetActiveConnection(nullptr);
+    auto lines = std::make_shared<data::Recordset>();
+    lines->SetCursorLocation(data::adUseClient);
+    lines->Open("Select SODT.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,PARTS.LEADTIME  FROM SODT INNER "
+                "JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO  Where SODT.SONO=" + vb::Quote(so) + " ORDER BY SODT.PARTNO",
+                cn_, data::adOpenStatic, data::adLockReadOnly);
+    if (lines->EOF()) return {ref};  // as it was opened
+    for (; !lines->EOF(); lines->MoveNext()) {
+      Args a;
+      try {
+        a = Args{Variant(int32_t{0}), Variant(lines->Field("PARTNO").Value().ToString()),
+                 Variant(lines->Field("MQTY").Value().ToDouble()), Variant(lines->Field("LEADTIME").Value().ToLong()),
+                 Variant(ref), Variant(cn_)};
+      } catch (const RuntimeError& e) {
+        return {nullptr, static_cast<float>(e.number()), e.description()};
+      }
+      if (requirement->Call("SpreadBOM", a).ToDouble() <= 0) return {nullptr, Err(requirement), Desc(requirement)};
+    }
+    lines->Close();
+    std::string last;
+    int16_t whole = 0;
+    if (!(ref->EOF() && ref->BOF()))
+      for (ref->MoveFirst(); !ref->EOF(); ref->MoveNext()) {
+        const Variant& u = ref->Field("UNITNM").Value();
+        if (!u.IsNull() && u.ToString() != last) {
+          last = u.ToString();
+          Args g{Variant(last), Variant(cn_)};
+          whole = requirement->Call("GetUPropIsCount", g).ToInteger();
+        }
+        const double x = ref->Field("MRPQTY").Value().ToDouble();
+        ref->Field("MRPQTY").SetValue(Variant(whole == 1 ? contract::CeilWhole(x) : vb::RoundHalfEven(x, 3)));
+      }
+    ref->SetSort("BOMLEVEL,CATEGORYNM,PARTNO");
+    return {ref};
+  }
+  // FetchMOMRP of `so` against PerLineCalls: the same rows in the same
+  // order to the last bit, or Nothing with the same error.
+  void ExpectAsPerLineCalls(const std::string& so) {
+    SCOPED_TRACE(so);
+    auto o = Make("Gantor.CSOHD");
+    auto rs = Fetch(o, so);
+    Outcome ref = PerLineCalls(so);
+    if (!ref.rs) {
+      EXPECT_FALSE(rs);
+      EXPECT_EQ(Err(o), ref.err);
+      EXPECT_EQ(Desc(o), ref.desc);
+      return;
+    }
+    ASSERT_TRUE(rs) << Desc(o);
+    EXPECT_EQ(Err(o), 0);
+    EXPECT_EQ(Exact(*rs), Exact(*ref.rs));
+    EXPECT_EQ(rs->Sort(), ref.rs->Sort());
   }
 };
 
@@ -210,44 +297,141 @@ TEST_P(MoMrp, AsItsSpreadingCallsAndPerUnitTests) {
   ASSERT_TRUE(rs) << Desc(o);
   EXPECT_EQ(Naming(rec, "FROM UNITS").size(), 1u);
 
-  auto requirement = Make("Velmora.CCOMRP");
-  auto ref = std::make_shared<data::Recordset>();
-  ref->SetCursorLocation(data::adUseClient);
-  ref->Open(
-      "Select TEMPMRP.BOMLEVEL,PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,"
-      "TEMPMRP.REQQTY1 AS MRPQTY,PARTS.LEADTIME  FROM TEMPMRP INNER JOIN PARTS ON TEMPMRP.PARTNO2=PARTS.PARTNO WHERE "
-      "PARTS.PARTNO=''",
-      cn_, data::adOpenStatic, data::adLockBatchOptimistic);
-  ref->SetSort("BOMLEVEL,PARTNM");
-  ref->SetActiveConnection(nullptr);
-  auto lines = std::make_shared<data::Recordset>();
-  lines->SetCursorLocation(data::adUseClient);
-  lines->Open("Select SODT.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,PARTS.LEADTIME  FROM SODT INNER "
-              "JOIN PARTS ON SODT.PARTNO=PARTS.PARTNO  Where SODT.SONO='MX' ORDER BY SODT.PARTNO",
-              cn_, data::adOpenStatic, data::adLockReadOnly);
-  for (; !lines->EOF(); lines->MoveNext()) {
-    Args a{Variant(int32_t{0}), Variant(lines->Field("PARTNO").Value().ToString()),
-           Variant(lines->Field("MQTY").Value().ToDouble()), Variant(lines->Field("LEADTIME").Value().ToLong()),
-           Variant(ref), Variant(cn_)};
-    ASSERT_GT(requirement->Call("SpreadBOM", a).ToDouble(), 0) << Desc(requirement);
-  }
-  lines->Close();
-  std::string last;
-  int16_t whole = 0;
-  for (ref->MoveFirst(); !ref->EOF(); ref->MoveNext()) {
-    const Variant& u = ref->Field("UNITNM").Value();
-    if (!u.IsNull() && u.ToString() != last) {
-      last = u.ToString();
-      Args g{Variant(last), Variant(cn_)};
-      whole = requirement->Call("GetUPropIsCount", g).ToInteger();
-    }
-    const double x = ref->Field("MRPQTY").Value().ToDouble();
-    ref->Field("MRPQTY").SetValue(Variant(whole == 1 ? contract::CeilWhole(x) : vb::RoundHalfEven(x, 3)));
-  }
-  ref->SetSort("BOMLEVEL,CATEGORYNM,PARTNO");
-  EXPECT_EQ(Req(*rs), Req(*ref));
-  EXPECT_EQ(Rows(*rs), Rows(*ref));
+  Outcome out = PerLineCalls("MX");
+  ASSERT_TRUE(out.rs) << out.desc;
+  data::Recordset& ref = *out.rs;
+  EXPECT_EQ(Req(*rs), Req(ref));
+  EXPECT_EQ(Rows(*rs), Rows(ref));
   EXPECT_EQ(rs->RecordCount(), 10);
+}
+
+// Orders over one set of bills in two letter cases, against the spreading
+// calls made one per line: components met by several lines (at other
+// depths, with other lead times), a line part that is a component of
+// another line, lines of equal quantity, a part without a bill, and a
+// failure in a later line (a Null quantity or lead time, a loop, a Null
+// factor, a URATE of 0, a component's Null lead time) after an earlier line
+// was spread, and a failing spread before a line that does not convert.
+TEST_P(MoMrp, AsItsSpreadingCallsLineByLine) {
+  Unit("PCS", 1);
+  Unit("kg", 0);
+  Part("A1", "PCS", "2");
+  Part("A2", "PCS", "1");
+  Part("S", "pcs", "1");
+  Part("D", "PCS", "3");
+  Part("C1", "pcs", "1", "C");
+  Part("C2", "KG", "4", "C");
+  Part("c3", "PCS", "2", "C");
+  Part("C4", "kg", "1", "C");
+  Part("C5", "kg", "1", "C");
+  Bom("a1", "C1", "2.1");
+  Bom("A1", "s", "1.5", "0.02");
+  Bom("A1", "d", "0.5");
+  Bom("A2", "S", "0.5");
+  Bom("a2", "c1", "1.7", "0.1");
+  Bom("A2", "C2", "0.3333");
+  Bom("S", "C3", "2.12345");
+  Bom("s", "C2", "1.1");
+  Bom("D", "S", "1");
+  Bom("D", "C4", "0.0625");
+  Bom("D", "C5", "0.0625");  // ties C4 on level, category and quantity
+  Part("NL", "PCS", "NULL");
+  Bom("NL", "C1");
+  Part("L1");
+  Part("L2");
+  Bom("L1", "L2");
+  Bom("L2", "l1");
+  Part("NF");
+  Sql("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) Values ('NF','C1',NULL,0,1)");
+  Part("ZR");
+  Sql("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE) Values ('ZR','C1',1,0,0)");
+  Part("CN");
+  Part("NLC", "PCS", "NULL");
+  Bom("CN", "C2");
+  Bom("CN", "nlc");
+  struct Line {
+    const char* so;
+    const char* part;
+    const char* qty;
+  } lines[] = {
+      {"SUM", "A1", "3"},       {"SUM", "a2", "1.7"},      {"SUM", "s", "1"},       {"TIES", "a1", "2"},
+      {"TIES", "A2", "2"},      {"TIES", "D", "2"},        {"LONE", "C4", "5"},     {"LONE", "A2", "1"},
+      {"NULLQTY", "A1", "3"},   {"NULLQTY", "A2", "NULL"}, {"NULLQTY", "S", "1"},   {"NULLLEAD", "A1", "2"},
+      {"NULLLEAD", "nl", "1"},  {"LOOP", "A1", "1"},       {"LOOP", "l1", "1"},     {"NULLFACTOR", "a1", "1"},
+      {"NULLFACTOR", "NF", "1"}, {"ZERORATE", "A1", "1"},   {"ZERORATE", "zr", "1"}, {"NULLCOMPLEAD", "A1", "1"},
+      {"NULLCOMPLEAD", "CN", "1"}, {"LOOPFIRST", "l1", "1"}, {"LOOPFIRST", "S", "NULL"},
+  };
+  for (const auto& l : lines) OrderLine(l.so, l.part, l.qty);
+  // Summed line by line, HC's need is 3.0000000029999994, within the
+  // whole-piece tolerance of 3; spread once for the two lines together (HS
+  // passing down 0.1 + 0.2) it would be 3.0000000030000002, a fourth piece.
+  Part("HA");
+  Part("HB");
+  Part("HS");
+  Part("HC");
+  Bom("HA", "HS");
+  Bom("hb", "hs");
+  Bom("HS", "HC", "10.000000009999999");
+  OrderLine("EDGE", "HA", "0.1");
+  OrderLine("EDGE", "HB", "0.2");
+  struct Case {
+    const char* so;
+    float err;  // FetchMOMRP's, also checked against the calls
+  } cases[] = {{"SUM", 0},      {"TIES", 0},       {"LONE", 0},       {"NOLINES", 0},       {"EDGE", 0},
+               {"NULLQTY", 94}, {"NULLLEAD", 94},  {"LOOP", 10000015}, {"NULLFACTOR", 94},
+               {"ZERORATE", 11}, {"NULLCOMPLEAD", 94}, {"LOOPFIRST", 10000015}};
+  for (const auto& c : cases) {
+    ExpectAsPerLineCalls(c.so);
+    auto o = Make("Gantor.CSOHD");
+    Fetch(o, c.so);
+    EXPECT_EQ(Err(o), c.err) << c.so;
+  }
+  {
+    auto o = Make("Gantor.CSOHD");
+    auto rs = Fetch(o, "EDGE");
+    ASSERT_TRUE(rs) << Desc(o);
+    EXPECT_EQ(Req(*rs), "1|HS|1|2\n2|HC|3|3\n");
+  }
+  // C2 below three lines: its row holds their sum at the deepest level
+  // (A1 > D > S > C2) with the longest lead time (2 + 3 + 1 + 4).
+  auto o = Make("Gantor.CSOHD");
+  auto rs = Fetch(o, "SUM");
+  ASSERT_TRUE(rs) << Desc(o);
+  for (rs->MoveFirst(); !rs->EOF() && rs->Field("PARTNO").Value().ToString() != "C2";) rs->MoveNext();
+  ASSERT_FALSE(rs->EOF());
+  EXPECT_EQ(rs->Field("BOMLEVEL").Value().ToLong(), 3);
+  EXPECT_EQ(rs->Field("LEADTIME").Value().ToLong(), 10);
+}
+
+// The lines share the reading of the bills: an order of six lines reads
+// its BOM levels with as many queries as an order of one.
+TEST_P(MoMrp, ReadsEachBomLevelOnceForAllLines) {
+  Unit("PCS", 1);
+  for (int i = 0; i < 3; ++i) {
+    Part("M" + std::to_string(i));
+    Part("LEAF" + std::to_string(i));
+    Bom("M" + std::to_string(i), "leaf" + std::to_string((i + 1) % 3));
+  }
+  for (int t = 0; t < 6; ++t) {
+    const std::string top = "T" + std::to_string(t);
+    Part(top);
+    Bom(top, "m" + std::to_string(t % 3));
+    Bom(top, "M" + std::to_string((t + 1) % 3));
+    OrderLine("SIX", top, std::to_string(t + 1));
+    if (t == 0) OrderLine("ONE", top);
+  }
+  size_t statements[2], level_reads[2];
+  for (int k = 0; k < 2; ++k) {
+    auto o = Make("Gantor.CSOHD");
+    data::StatementRecorder rec;
+    ASSERT_TRUE(Fetch(o, k ? "SIX" : "ONE")) << Desc(o);
+    level_reads[k] = Naming(rec, "From ASSMBOM").size();
+    statements[k] = Naming(rec, "").size();
+  }
+  EXPECT_EQ(level_reads[0], 3u);  // the lines' bills, the M bills, the leaves
+  EXPECT_EQ(level_reads[1], 3u);
+  EXPECT_EQ(statements[1], statements[0]);
+  ExpectAsPerLineCalls("SIX");
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, MoMrp, test::Backends(), test::BackendName);

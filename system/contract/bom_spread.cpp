@@ -13,7 +13,7 @@
 #include "erp/registry.h"
 #include "erp/vb.h"
 
-namespace erp::velmora {
+namespace erp::contract {
 namespace {
 
 [[noreturn]] void RaiseLoop(const std::vector<std::string>& path, const std::string& again) {
@@ -40,7 +40,7 @@ double BomSpread::Amount(const SpreadLine& line, double qty) {
 
 void BomSpread::Load(const std::string& part) {
   std::vector<std::string> batch{part};
-  contract::KeySet in_batch{part};
+  KeySet in_batch{part};
   // With all levels, every component met so far is read along, so that the
   // walk reads one query per BOM level however wide the levels are.
   while (!pending_.empty()) {
@@ -177,8 +177,18 @@ void BomSpread::Propagate() {
   sources_.clear();
 }
 
+void BomSpread::ReadAlong(const std::vector<std::string>& parts) {
+  for (const auto& p : parts)
+    if (!NodeOf(p).loaded) pending_.push_back(p);
+}
+
 void BomSpread::Spread(const std::vector<SpreadTop>& tops, bool one_level) {
   one_level_ = one_level;
+  needs_.clear();
+  need_index_.clear();
+  sources_.clear();
+  for (Node* n : walked_) n->state = 0;
+  walked_.clear();
   // The tops' own lines first, in one query where they are several.
   for (const auto& t : tops)
     if (!NodeOf(t.part).loaded) pending_.push_back(t.part);
@@ -199,6 +209,7 @@ void BomSpread::Spread(const std::vector<SpreadTop>& tops, bool one_level) {
     }
     std::vector<Frame> stack{{&top, t.part, 0, t.qty, t.level, t.lead}};
     top.state = 1;
+    walked_.push_back(&top);
     while (!stack.empty()) {
       const size_t k = stack.size() - 1;
       if (stack[k].cur == stack[k].node->lines.size()) {
@@ -245,6 +256,7 @@ void BomSpread::Spread(const std::vector<SpreadTop>& tops, bool one_level) {
         }
       }
       child.state = 1;
+      walked_.push_back(&child);
       const int32_t level = stack[k].level + 1;
       stack.push_back({&child, line.component, 0, amount, level, lead});
     }
@@ -253,4 +265,4 @@ void BomSpread::Spread(const std::vector<SpreadTop>& tops, bool one_level) {
   Propagate();
 }
 
-}  // namespace erp::velmora
+}  // namespace erp::contract

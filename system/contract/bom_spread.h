@@ -11,6 +11,11 @@
 // letter case: an assembly's lines are those whose ASSMNO equals its number
 // so, and a part reached under two spellings is one need, named as its
 // PARTS row spells it.
+//
+// The assemblies read stay with the object: parts spread one after another
+// (the lines of a subcontracting order, each merged into the requirement in
+// turn) read each assembly once, and the parts announced with ReadAlong are
+// read with the first level query.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +25,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "contract/key.h"
+#include "key.h"
 #include "erp/data/connection.h"
 #include "erp/variant.h"
 
-namespace erp::velmora {
+namespace erp::contract {
 
 enum SpreadError : int32_t {
   kErrBomLoop = 10000015,  // the number the nesting check reports
@@ -65,10 +70,14 @@ class BomSpread {
 
   // Spreads the tops in turn, through all levels or (one_level) to their
   // direct components only. The needs of the parts met are in needs() in the
-  // order first met. On an error the needs hold what a walk path by path, in
-  // the order of the lines, would have added before the error; the error is
-  // then rethrown.
+  // order first met; each call starts them anew. On an error the needs hold
+  // what a walk path by path, in the order of the lines, would have added
+  // before the error; the error is then rethrown.
   void Spread(const std::vector<SpreadTop>& tops, bool one_level);
+  // Parts to be spread by later calls: their lines are read with the next
+  // level query, so that a spread of each in turn reads no level of its own
+  // beyond those the first spread shares.
+  void ReadAlong(const std::vector<std::string>& parts);
 
   const std::vector<PartNeed>& needs() const { return needs_; }
   // Line queries run so far.
@@ -105,9 +114,10 @@ class BomSpread {
   void Propagate();
 
   std::shared_ptr<data::Connection> cn_;
-  contract::KeyMap<Node> nodes_;
+  KeyMap<Node> nodes_;
+  std::vector<Node*> walked_;  // nodes whose walk state the spread set
   std::vector<std::string> pending_;  // components met, lines not read yet
-  contract::KeyMap<size_t> need_index_;
+  KeyMap<size_t> need_index_;
   std::vector<PartNeed> needs_;
   // The quantity to pass down from an assembly, with the deepest level and
   // the longest lead time it arrives with.
@@ -122,4 +132,4 @@ class BomSpread {
   bool one_level_ = false;
 };
 
-}  // namespace erp::velmora
+}  // namespace erp::contract
