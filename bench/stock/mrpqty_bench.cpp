@@ -79,6 +79,10 @@ long Generate(erp::data::Connection& cn, const Shape& s) {
   cn.Execute("Insert Into COHD (CONO, STATUSSN) Values ('O1', 1)");
   cn.Execute("Insert Into CODETAIL (CONO, SN, PARTNO, COQTY, TEMPLETQTY) Values ('O1', 1, 'TOP', 3, 0)");
   cn.CommitTrans();
+  // Statistics of the tables as filled, as a database in use has them: with
+  // those of the emptied tables PostgreSQL scans the whole BOM for every
+  // chunk of assemblies (25 ms each, 256 of them, on the largest tree).
+  if (cn.dialect() == erp::data::Dialect::PostgreSQL) cn.Execute("ANALYZE PARTS, ASSMBOM");
   return assemblies;
 }
 

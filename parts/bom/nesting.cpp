@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "erp/data/recordset.h"
+#include "erp/data/bulk_read.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
 
@@ -59,18 +59,16 @@ std::vector<NestingWalk::Line> NestingWalk::LinesOf(const std::vector<std::strin
     for (size_t i = 0; i < parents.size(); ++i) sql += (i ? "," : "") + vb::Quote(parents[i]);
     sql += ")";
   }
-  auto rs = std::make_shared<data::Recordset>();
-  rs->SetCursorLocation(data::adUseServer);
-  rs->Open(sql, cn_, data::adOpenStatic, data::adLockReadOnly, data::adCmdUnspecified);
+  const data::BulkResult r = data::ReadColumns(*cn_, sql);
   std::vector<Line> lines;
-  for (; !rs->EOF(); rs->MoveNext()) {
+  if (r.rows == 0) return lines;
+  const data::BulkColumn &assembly = r[0], &component = r[1];
+  lines.reserve(r.rows);
+  for (size_t i = 0; i < r.rows; ++i) {
     DoEvents();
-    const Variant& a = rs->Field(0).Value();
-    const Variant& p = rs->Field(1).Value();
-    if (a.IsNull() || p.IsNull()) continue;
-    lines.push_back({a.ToString(), p.ToString()});
+    if (assembly.IsNull(i) || component.IsNull(i)) continue;
+    lines.push_back({assembly.Text(i), component.Text(i)});
   }
-  rs->Close();
   return lines;
 }
 

@@ -1,13 +1,12 @@
 // The BOM walk: an explicit stack (a deep BOM needs no deep recursion), the
 // parts of the current path for the loop test, and the lines of each part
-// read once, a level of the bill to a query, each assembly's lines of a level
-// put in the explosion's order in memory.
+// read once, a level of the bill to a query read by columns, each assembly's
+// lines of a level put in the explosion's order in memory.
 #include "bom_walk.h"
 
 #include <algorithm>
-#include <string_view>
+#include <unordered_set>
 
-#include "erp/data/recordset.h"
 #include "erp/error.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
@@ -15,9 +14,11 @@
 namespace erp::brisel {
 namespace {
 
-// The line columns of the explosion, by their names in the line query.
-constexpr const char* kTextColumns[] = {"RPLSTATUS", "PARTNO", "PARTNM", "COLORNO", "COLORNM", "UNITNM", "ENGUNIT"};
-constexpr const char* kStoredColumns[] = {"ENGQTY", "WSRATE", "URATE", "NOTES"};
+// The line columns of the explosion, by their names in the line query, in
+// the explosion's column order.
+constexpr const char* kLineColumns[kBomLineColumns] = {"RPLSTATUS", "PARTNO", "PARTNM", "COLORNO",
+                                                       "COLORNM",   "UNITNM", "ENGUNIT", "ENGQTY",
+                                                       "WSRATE",    "URATE",  "NOTES"};
 
 constexpr const char* kLineQuery =
     "Select ASSMBOM.*,PARTS.CATEGORYNO,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM,PARTS.LEADTIME"
@@ -47,7 +48,7 @@ std::string LineQuery(const std::vector<std::string>& assemblies) {
 // A line read with the keys of the line query's order.
 struct KeyedLine {
   bool null_category;
-  std::string category;
+  std::string_view category;
   BomLine line;
 };
 
@@ -64,20 +65,28 @@ bool Before(const KeyedLine& a, const KeyedLine& b) {
   return contract::KeyLess{}(a.line.component, b.line.component);
 }
 
-// The text of a value without a copy when it is one already.
-std::string_view TextOf(const Variant& v, std::string& spare) {
-  if (v.IsString()) return std::get<std::string>(v.raw());
-  spare = v.ToString();
-  return spare;
+// CStr of a cell, without a copy when it holds a text; the text of another
+// cell is kept in `kept`, whose texts stay where they are. Raises 94 on Null.
+std::string_view TextOf(const data::BulkColumn& c, size_t row, std::deque<std::string>& kept) {
+  if (c.kind(row) == data::BulkColumn::Kind::Text) return c.TextView(row);
+  return kept.emplace_back(c.Text(row));
 }
 
-[[noreturn]] void RaiseLoop(const std::vector<std::string>& path, const std::string& again) {
+[[noreturn]] void RaiseLoop(const std::vector<std::string_view>& path, std::string_view again) {
   std::string text = "Nested Error! The bill of material loops: ";
-  for (const auto& part : path) text += part + " > ";
-  Raise(kErrBomLoop, text + again);
+  for (const auto& part : path) (text += part) += " > ";
+  Raise(kErrBomLoop, text += again);
 }
 
 }  // namespace
+
+Variant BomLine::Column(size_t i) const {
+  const data::BulkColumn& c = *level->columns[i];
+  if (i >= kBomLineTextColumns) return c.Value(row);
+  if (c.IsNull(row)) return Variant(std::string());
+  if (c.kind(row) == data::BulkColumn::Kind::Text) return Variant(c.TextView(row));
+  return Variant(c.Text(row));
+}
 
 void BomWalk::ReadPending() {
   // Filled aside and taken in only once the query has been read whole, so
@@ -86,42 +95,33 @@ void BomWalk::ReadPending() {
   for (const auto& a : pending_) read[a];
   const bool ordered = pending_.size() == 1;  // the one assembly's query sorts its lines itself
   ++queries_;
-  auto rs = std::make_shared<data::Recordset>();
-  rs->SetCursorLocation(data::adUseServer);
-  rs->Open(LineQuery(pending_), cn_, data::adOpenStatic, data::adLockReadOnly, data::adCmdUnspecified);
-  if (!rs->EOF()) {
-    std::vector<data::Field*> text, stored;
-    for (const char* name : kTextColumns) text.push_back(&rs->Field(name));
-    for (const char* name : kStoredColumns) stored.push_back(&rs->Field(name));
-    data::Field& assembly = rs->Field("ASSMNO");
-    data::Field& component = rs->Field("PARTNO");
-    data::Field& category = rs->Field("CATEGORYNO");
+  // The lines point into the level, which is not moved once read.
+  auto level = std::make_unique<BomLevel>();
+  level->result = data::ReadColumns(*cn_, LineQuery(pending_));
+  const data::BulkResult& r = level->result;
+  if (r.rows > 0) {
+    for (size_t i = 0; i < kBomLineColumns; ++i) level->columns[i] = &r[kLineColumns[i]];
+    const data::BulkColumn& assembly = r["ASSMNO"];
+    const data::BulkColumn& component = r["PARTNO"];
+    const data::BulkColumn& category = r["CATEGORYNO"];
     // The lines of one assembly mostly come together: the last one's list
     // is kept at hand rather than looked up for every line.
-    std::string spare;
     std::string_view last;
     std::vector<KeyedLine>* into = nullptr;
-    for (; !rs->EOF(); rs->MoveNext()) {
-      const std::string_view a = TextOf(assembly.Value(), spare);
+    for (size_t row = 0; row < r.rows; ++row) {
+      const std::string_view a = TextOf(assembly, row, level->spellings);
       if (!into || !contract::KeyEquals(a, last)) {
         auto found = read.find(a);
         if (found == read.end()) found = read.emplace(std::string(a), std::vector<KeyedLine>{}).first;
         into = &found->second;
         last = found->first;
       }
-      const Variant& c = category.Value();
-      KeyedLine& keyed = into->emplace_back(KeyedLine{c.IsNull(), ordered || c.IsNull() ? "" : c.ToString(), {}});
-      BomLine& line = keyed.line;
-      line.component = component.Value().ToString();
-      line.columns.reserve(text.size() + stored.size());
-      for (auto* f : text) {
-        const Variant& v = f->Value();
-        line.columns.push_back(v.IsNull() ? Variant("") : v.IsString() ? v : Variant(v.ToString()));
-      }
-      for (auto* f : stored) line.columns.push_back(f->Value());
+      const bool null_category = category.IsNull(row);
+      into->push_back(KeyedLine{null_category,
+                                ordered || null_category ? std::string_view() : TextOf(category, row, level->spellings),
+                                BomLine{TextOf(component, row, level->spellings), level.get(), row}});
     }
   }
-  rs->Close();
   const std::vector<std::string> assemblies = std::move(pending_);
   pending_.clear();
   pending_keys_.clear();
@@ -130,20 +130,23 @@ void BomWalk::ReadPending() {
     if (!ordered) std::sort(keyed.begin(), keyed.end(), Before);
     std::vector<BomLine> lines;
     lines.reserve(keyed.size());
-    for (KeyedLine& k : keyed) lines.push_back(std::move(k.line));
+    for (const KeyedLine& k : keyed) lines.push_back(k.line);
     lines_.emplace(a, std::move(lines));
   }
+  levels_.push_back(std::move(level));
   for (const auto& a : assemblies)
     for (const auto& line : lines_.find(a)->second)
-      if (!lines_.count(line.component) && pending_keys_.insert(line.component).second)
-        pending_.push_back(line.component);
+      if (!lines_.count(line.component) && !pending_keys_.count(line.component)) {
+        pending_keys_.emplace(line.component);
+        pending_.emplace_back(line.component);
+      }
 }
 
-const std::vector<BomLine>& BomWalk::LinesOf(const std::string& assembly) {
+const std::vector<BomLine>& BomWalk::LinesOf(std::string_view assembly) {
   auto found = lines_.find(assembly);
   if (found != lines_.end()) return found->second;
   // Every part met is pending until read; the top assembly is met here.
-  if (pending_keys_.insert(assembly).second) pending_.push_back(assembly);
+  if (pending_keys_.emplace(assembly).second) pending_.emplace_back(assembly);
   ReadPending();
   return lines_.find(assembly)->second;
 }
@@ -153,8 +156,10 @@ void BomWalk::Walk(const std::string& assembly, const Visit& visit) {
     const std::vector<BomLine>* lines;
     size_t next;
   };
-  std::vector<std::string> path{assembly};
-  contract::KeySet on_path{assembly};
+  // The parts of the path are the caller's assembly and components kept by
+  // the levels read, which outlive the walk.
+  std::vector<std::string_view> path{assembly};
+  std::unordered_set<std::string_view, contract::KeyHash, contract::KeyEqual> on_path{assembly};
   std::vector<Frame> stack{{&LinesOf(assembly), 0}};
   while (!stack.empty()) {
     Frame& top = stack.back();

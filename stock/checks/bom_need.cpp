@@ -3,8 +3,8 @@
 
 #include "codes/stock_codes.h"
 #include "contract/business_object.h"
+#include "erp/data/bulk_read.h"
 #include "erp/data/connection.h"
-#include "erp/data/recordset.h"
 #include "erp/error.h"
 #include "erp/vb.h"
 
@@ -35,17 +35,14 @@ void BomNeed::Load(const std::string& assembly, const std::string& wanted) {
         for (size_t i = from; i < to; ++i) sql += (i > from ? "," : "") + vb::Quote(level[i]);
         sql += ")";
       }
-      auto rs = std::make_shared<data::Recordset>();
-      rs->Open(Variant(sql), Variant(cn_), data::adOpenStatic, data::adLockReadOnly, -1);
+      const data::BulkResult r = data::ReadColumns(*cn_, sql);
       ++queries_;
-      for (; !rs->EOF(); rs->MoveNext()) {
-        const Variant a = rs->Field("ASSMNO").Value();
-        const Variant p = rs->Field("PARTNO").Value();
-        Line l{p.IsNull() ? std::string() : p.ToString(), rs->Field("ENGQTY").Value(), rs->Field("WSRATE").Value(),
-               rs->Field("URATE").Value()};
-        lines_[a.IsNull() ? std::string() : a.ToString()].push_back(std::move(l));
-      }
-      rs->Close();
+      if (r.rows == 0) continue;
+      const data::BulkColumn &assm = r["ASSMNO"], &part = r["PARTNO"], &eng = r["ENGQTY"], &ws = r["WSRATE"],
+                             &u = r["URATE"];
+      for (size_t i = 0; i < r.rows; ++i)
+        lines_[assm.IsNull(i) ? std::string() : assm.Text(i)].push_back(
+            Line{part.IsNull(i) ? std::string() : part.Text(i), eng.Value(i), ws.Value(i), u.Value(i)});
     }
     std::vector<std::string> next;
     contract::KeySet seen;

@@ -1,10 +1,13 @@
 // The BOM explosion read a level at a time against the walk that queries
 // one assembly's lines for every line met: the same rows, column for column
 // and type for type, in the same order, on bills with Nulls, part numbers
-// spelled in two letter cases, categories that tie, sub-assemblies shared at
-// several depths, a deep chain and a level of many assemblies; the line
-// queries bounded by the levels of the bill; loops and failed level queries
-// ending with an error and the caller's recordset left alone.
+// spelled in two letter cases, categories that tie, texts that read as
+// numbers, numbers of every size, sub-assemblies shared at several depths, a
+// deep chain and a level of many assemblies; the line queries bounded by the
+// levels of the bill; the recordset as the template opens it, also over
+// number columns of other types than the schema's; loops and
+// failed level queries ending with an error and the caller's recordset left
+// alone.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,6 +29,13 @@ std::string OneAssemblyQuery(const std::string& assembly) {
          " Where ASSMBOM.ASSMNO=" +
          vb::Quote(assembly) + " Order by PARTS.CATEGORYNO,PARTS.PARTNO";
 }
+
+// The explosion's empty template, which gives its columns.
+constexpr const char* kTemplate =
+    "Select PARTS.LEADTIME AS BOMLEVEL,ASSMBOM.RPLSTATUS,PARTS.PARTNO,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,"
+    "PARTS.UNITNM,ASSMBOM.ENGUNIT,ASSMBOM.ENGQTY,ASSMBOM.WSRATE,ASSMBOM.URATE,ASSMBOM.NOTES"
+    " From ASSMBOM INNER JOIN PARTS ON ASSMBOM.PARTNO=PARTS.PARTNO "
+    " Where ASSMBOM.ASSMNO='' Order by PARTS.CATEGORYNO,PARTS.PARTNO";
 
 bool IsLineQuery(const std::string& sql) {
   return sql.find("From ASSMBOM INNER JOIN PARTS") != std::string::npos &&
@@ -78,6 +88,25 @@ class ExplosionByLevel : public ListsDb {
       out.push_back(std::move(r));
     }
     return out;
+  }
+
+  // The template opened as the explosion has always opened it.
+  std::shared_ptr<data::Recordset> Template() {
+    auto t = std::make_shared<data::Recordset>();
+    t->SetCursorLocation(data::adUseClient);
+    t->Open(kTemplate, cn_, data::adOpenStatic, data::adLockBatchOptimistic, -1);
+    t->SetActiveConnection(nullptr);
+    return t;
+  }
+
+  // The rows as the template's fields hold them once each cell is set.
+  std::vector<Row> AsTheFieldsHold(const std::vector<Row>& rows) {
+    auto t = Template();
+    for (const Row& r : rows) {
+      t->AddNew();
+      for (size_t i = 0; i < r.size(); ++i) t->Field(static_cast<int32_t>(i)).SetValue(r[i]);
+    }
+    return RowsOf(*t);
   }
 
   float Fetch(const std::string& assembly, Variant& rs) {
@@ -210,6 +239,26 @@ TEST_P(ExplosionByLevel, SameRowsInTheSameOrderAsTheWalkPerAssembly) {
          Line("B'", "C", 4);
        },
        "o'neil"},
+      {"texts that read as numbers and numbers of every size",
+       [this] {
+         // The level of 007, 1.50 and 12 is read by one query.
+         for (const char* p : {"T", "007", "1.50", "12", "L"}) P(p, "5");
+         Sql("Update PARTS Set PARTNM='007', COLORNO='1.50', COLORNM='-0', UNITNM='1E3', CATEGORYNO='10'"
+             " Where PARTNO='007'");
+         Line("T", "007");
+         Line("T", "1.50");
+         Line("T", "12");
+         Line("007", "L");
+         Line("1.50", "L");
+         Line("12", "L");
+         Sql("Update ASSMBOM Set NOTES='42', ENGUNIT='0.10', RPLSTATUS='1', ENGQTY=0.1, WSRATE=-2.5E-7,"
+             " URATE=1E300 Where ASSMNO='T' And PARTNO='007'");
+         Sql("Update ASSMBOM Set NOTES='-1.5', ENGUNIT='12', ENGQTY=123456789012, WSRATE=-0.0, URATE=3"
+             " Where ASSMNO='007'");
+         Sql("Update ASSMBOM Set NOTES='', ENGQTY=2147483648, WSRATE=-2147483649, URATE=0.3333333333333333"
+             " Where ASSMNO='1.50'");
+       },
+       "T", 3},
       {"a chain of 60 levels", [this] { Chain("DEEP", 60); }, "DEEP"},
       {"a level of 600 assemblies",
        [this] {
@@ -255,6 +304,60 @@ TEST_P(ExplosionByLevel, SameRowsInTheSameOrderAsTheWalkPerAssembly) {
     ASSERT_FALSE(line_queries.empty());
     EXPECT_EQ(line_queries.front(), OneAssemblyQuery(bill.top));
   }
+}
+
+// The explosion is handed back as the template query opens: its columns
+// with their types and sizes, disconnected, taking edits, the cursor on the
+// last row appended.
+TEST_P(ExplosionByLevel, TheRecordsetIsTheTemplatesWithTheCursorOnTheLastRow) {
+  for (const char* p : {"TOP", "X", "Y"}) P(p);
+  Line("TOP", "X", 1);
+  Line("TOP", "Y", 2);
+  Variant rs;
+  ASSERT_EQ(Fetch("TOP", rs), 1) << desc_;
+  auto r = rs.As<data::Recordset>();
+  auto t = Template();
+  ASSERT_EQ(r->FieldCount(), t->FieldCount());
+  for (int i = 0; i < t->FieldCount(); ++i) {
+    SCOPED_TRACE(t->Field(i).Name());
+    EXPECT_EQ(r->Field(i).Name(), t->Field(i).Name());
+    EXPECT_EQ(r->Field(i).Type(), t->Field(i).Type());
+    EXPECT_EQ(r->Field(i).DefinedSize(), t->Field(i).DefinedSize());
+  }
+  EXPECT_EQ(r->ActiveConnection(), nullptr);
+  EXPECT_EQ(r->CursorLocation(), data::adUseClient);
+  EXPECT_EQ(r->CursorType(), data::adOpenStatic);
+  EXPECT_EQ(r->LockType(), data::adLockBatchOptimistic);
+  EXPECT_EQ(r->Field("PARTNO").Value().ToString(), "Y");
+  r->AddNew();
+  r->Field("BOMLEVEL").SetValue(Variant("7"));
+  EXPECT_EQ(r->Field("BOMLEVEL").Value(), Variant(int32_t{7}));
+  EXPECT_EQ(r->RecordCount(), 3);
+}
+
+// A BOM table whose number columns have other types than the schema's: the
+// explosion's columns take those types, and each cell is what the field of
+// that type holds (on SQLite a SMALLINT or INT column keeps 2.5 as stored,
+// and its field rounds it).
+TEST_P(ExplosionByLevel, ColumnsOfOtherTypesHoldWhatTheirFieldsHold) {
+  Sql("Drop Table ASSMBOM");
+  Sql("Create Table ASSMBOM (ASSMNO VARCHAR(30) NOT NULL, PARTNO VARCHAR(30) NOT NULL, RPLSTATUS VARCHAR(10),"
+      " ENGQTY REAL, WSRATE SMALLINT, ENGUNIT VARCHAR(20), CHOICE VARCHAR(20), URATE BIGINT, NOTES INT,"
+      " PRIMARY KEY (ASSMNO, PARTNO))");
+  for (const char* p : {"TOP", "X", "Y", "Z"}) P(p);
+  Sql("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE,NOTES) Values ('TOP','X',0.5,2,300000,7)");
+  Sql("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE,NOTES) Values ('TOP','Y',NULL,-3,4,NULL)");
+  Sql("Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE,NOTES) Values ('X','Z',1.25,2.5,-5,-8.5)");
+  std::vector<Row> expected;
+  int queries = 0;
+  Reference(0, "TOP", expected, queries);
+  Variant rs;
+  ASSERT_EQ(Fetch("TOP", rs), 1) << desc_;
+  auto r = rs.As<data::Recordset>();
+  EXPECT_EQ(r->Field("PARTNO").Value().ToString(), "Y");
+  EXPECT_EQ(Show({{r->Field("ENGQTY").Value(), r->Field("WSRATE").Value(), r->Field("URATE").Value()}}),
+            Show({{Variant::Null(), Variant(int16_t{-3}), Variant(int32_t{4})}}));
+  EXPECT_EQ(Show(RowsOf(*r)), Show(AsTheFieldsHold(expected)));
 }
 
 TEST_P(ExplosionByLevel, LoopsEndWithAnErrorWhateverTheLetterCase) {

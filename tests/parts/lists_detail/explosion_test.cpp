@@ -105,7 +105,7 @@ TEST_P(Explosion, SharedSubAssemblyIsListedEverywhereAndReadOnce) {
   std::string walked;
   brisel::BomWalk walk(cn_);
   walk.Walk("TOP", [&](int32_t level, const brisel::BomLine& line) {
-    walked += std::to_string(level) + "|" + line.component + "|" + line.columns[7].ToString() + "\n";
+    walked += std::to_string(level) + "|" + std::string(line.component) + "|" + line.Column(7).ToString() + "\n";
   });
   EXPECT_EQ(walked, tree);
   EXPECT_EQ(walk.queries(), 4u);  // one per level: TOP, X and Y, S, the leaves R1 and R2
