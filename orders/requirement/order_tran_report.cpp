@@ -115,14 +115,18 @@ Variant CCOMRP::COTranDTRecs(const std::string& cono) {
         }
         result->SetSort("PARTNO,TRANDT");
         // The report's parts are those of the production order's lines and
-        // of the requirement: the average prices name them by a subquery
+        // of the requirement: the average prices name them by subqueries
         // over those rows (a few more parts do no harm), where a list of
         // thousands of part numbers would cost the server more to plan than
-        // the lines cost to read.
+        // the lines cost to read. One subquery for each way of finding them,
+        // each read by its own index (the lines by reference through the
+        // index that holds their part numbers), instead of a union that
+        // reads every line by its row to merge the two.
         const std::string q = vb::Quote(mo);
         CostParts(cono, *result, cn, status_sn, status_dt,
-                  "STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE STKTRANDT.REFERENCE=" + q +
-                      " OR STKTRANDT.MONO=" + q + " UNION ALL " + OneLevelRequirementParts(cono, is_def_bom) + ")");
+                  "(STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE STKTRANDT.REFERENCE=" + q +
+                      ") OR STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE STKTRANDT.MONO=" + q +
+                      ") OR STKTRANDT.PARTNO IN (" + OneLevelRequirementParts(cono, is_def_bom) + "))");
         cn->Close();
         return Variant(result);
       },

@@ -4,7 +4,6 @@
 #include "order_transactions.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 #include "bulk_cells.h"
 #include "date_literal.h"
@@ -21,14 +20,19 @@ bool Empty(data::Recordset& rs) { return rs.EOF() && rs.BOF(); }
 
 void ListLinesAgainstRequirement(data::Recordset& result, const data::BulkResult& lines, data::Recordset& requirement,
                                  const Variant& not_required) {
-  std::unordered_map<std::string, Variant> required;
+  // The requirement by exact part number, and whether the part has a row
+  // of the result yet.
+  struct Required {
+    Variant mrpqty;
+    bool listed = false;
+  };
+  std::unordered_map<std::string, Required> required;
   if (!Empty(requirement)) {
     data::Field &part = requirement.Field("PARTNO"), &mrpqty = requirement.Field("MRPQTY");
     for (requirement.MoveFirst(); !requirement.EOF(); requirement.MoveNext())
-      required.emplace(Text(part.Value()), mrpqty.Value());
+      required.emplace(Text(part.Value()), Required{mrpqty.Value()});
   }
 
-  std::unordered_set<std::string> listed;
   const data::BulkColumn &trandt = lines["TRANDT"], &tranno = lines["TRANNO"], &trantype = lines["TRANTYPE"],
                          &part = lines["PARTNO"], &partnm = lines["PARTNM"], &colornm = lines["COLORNM"],
                          &unitnm = lines["UNITNM"], &qty = lines["QTY"], &notes = lines["NOTES"];
@@ -37,7 +41,7 @@ void ListLinesAgainstRequirement(data::Recordset& result, const data::BulkResult
               &r_trandt = result.Field("TRANDT"), &r_trantype = result.Field("TRANTYPE"), &r_qty = result.Field("QTY"),
               &r_reqqty = result.Field("REQQTY"), &r_notes = result.Field("NOTES");
   for (size_t i = 0; i < lines.rows; ++i) {
-    std::string no = CellText(part, i);
+    const std::string no = CellText(part, i);
     result.AddNew();
     r_tranno.SetValue(tranno.Value(i));
     r_part.SetValue(part.Value(i));
@@ -48,17 +52,22 @@ void ListLinesAgainstRequirement(data::Recordset& result, const data::BulkResult
     r_trantype.SetValue(trantype.Value(i));
     r_qty.SetValue(vb::Neg(qty.Value(i)));
     auto found = required.find(no);
-    if (found != required.end()) r_reqqty.SetValue(found->second);
-    else if (!not_required.IsNull()) r_reqqty.SetValue(not_required);
+    if (found != required.end()) {
+      r_reqqty.SetValue(found->second.mrpqty);
+      found->second.listed = true;
+    } else if (!not_required.IsNull()) {
+      r_reqqty.SetValue(not_required);
+    }
     r_notes.SetValue(notes.Value(i));
-    listed.insert(std::move(no));
   }
   if (Empty(requirement)) return;
   data::Field &q_part = requirement.Field("PARTNO"), &q_partnm = requirement.Field("PARTNM"),
               &q_colornm = requirement.Field("COLORNM"), &q_unitnm = requirement.Field("UNITNM"),
               &q_mrpqty = requirement.Field("MRPQTY");
   for (requirement.MoveFirst(); !requirement.EOF(); requirement.MoveNext()) {
-    if (!listed.insert(Text(q_part.Value())).second) continue;
+    bool& listed = required.at(Text(q_part.Value())).listed;
+    if (listed) continue;
+    listed = true;
     result.AddNew();
     r_part.SetValue(q_part.Value());
     r_partnm.SetValue(q_partnm.Value());
