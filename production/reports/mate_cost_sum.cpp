@@ -2,10 +2,12 @@
 // net issued quantity and a unit price, bought for the order (by the order
 // number or the line's customer PO in parentheses, converted by currency
 // rate) or else the average price up to the order's last change. The
-// order's lines, issued sums and receipts are each read once for all
-// parts; the database compares part numbers and order references ignoring
-// case, and so do the look-ups here. A part issued under two spellings is
+// order's lines, issued sums, receipts and average prices are each read
+// once for all parts; the database compares part numbers and order
+// references ignoring case, and so do the look-ups here. A part issued under two spellings is
 // one row, spelled as its PARTS row is.
+#include <vector>
+
 #include "cmotrandt.h"
 #include "contract/bulk_cells.h"
 #include "erp/vb.h"
@@ -120,16 +122,21 @@ Variant CMOTranDT::FetchMOMateCostSum(const std::string& cono) {
       }
     }
 
+    // The parts without a price bought for the order take their average
+    // price, all of them by one read once the price period is known.
     ReportCall call(*this, cn);
     bool period = false;
+    std::vector<std::string> unbought;
+    std::vector<bool> averaged;  // per row of the result, in its order
     for (result->MoveFirst(); !result->EOF(); result->MoveNext()) {
-      const std::string part = Text(r_part.Value());
+      std::string part = Text(r_part.Value());
       auto s = sums.find(part);
       r_issqty.SetValue(s != sums.end() ? vb::Neg(s->second) : Variant::Null());
       auto b = bought.find(part);
       if (b != bought.end() && b->second.amount > 0) {
         if (b->second.qty == 0) Raise(kErrDivByZero);
         r_uprice.SetValue(Variant(b->second.amount / b->second.qty));
+        averaged.push_back(false);
         continue;
       }
       if (!period) {
@@ -141,8 +148,13 @@ Variant CMOTranDT::FetchMOMateCostSum(const std::string& cono) {
         call.SetPricePeriod(editdt);
         period = true;
       }
-      r_uprice.SetValue(Variant(call.AveragePrice(part)));
+      averaged.push_back(true);
+      unbought.push_back(std::move(part));
     }
+    call.ReadAveragePrices(unbought);
+    size_t row = 0, next = 0;
+    for (result->MoveFirst(); !result->EOF(); result->MoveNext())
+      if (averaged[row++]) r_uprice.SetValue(Variant(call.AveragePrice(unbought[next++])));
     result->MoveFirst();
     cn->Close();
     return Variant(result);

@@ -4,7 +4,8 @@
 // exchange rates of a currency set against its per-date rate lookup (as the
 // customer-order report converts its receipts), and
 // the BOM cost summary's bills and prices and the material-transaction
-// report's prices against the per-assembly and per-part statements. The
+// and material cost reports' prices against the per-assembly and per-part
+// statements. The
 // fixture spells parts, orders and currencies in two letter cases, holds
 // Nulls (a Null rate, purchase orders without ship date or currency) and
 // ties (groups of equal value, components of equal name).
@@ -199,6 +200,17 @@ TEST_P(SetReads, ReportsAsTheirPerRowStatements) {
   for (tran->MoveFirst(); !tran->EOF(); tran->MoveNext()) {
     const std::string part = tran->Field("PARTNO").Value().ToString();
     EXPECT_EQ(tran->Field("UPRICE").Value().ToDouble(), PerPart(part, "'2026/02/10'", "'2026/01/31'")) << part;
+  }
+
+  // The material cost summary, whose parts were bought for no order: each
+  // at the per-part average price up to the order's last change.
+  Sql("Update COHD Set EDITDT='2026/02/10' Where CONO='MX'");
+  auto cost = Call(o, "FetchMOMateCostSum", {Variant("MX")});
+  ASSERT_TRUE(cost) << Desc(o);
+  EXPECT_EQ(cost->RecordCount(), 3);
+  for (cost->MoveFirst(); !cost->EOF(); cost->MoveNext()) {
+    const std::string part = cost->Field("PARTNO").Value().ToString();
+    EXPECT_EQ(cost->Field("UPRICE").Value().ToDouble(), PerPart(part, "'2026/02/10'", "'2026/01/31'")) << part;
   }
 }
 
