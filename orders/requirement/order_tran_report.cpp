@@ -5,7 +5,8 @@
 // cost for the order. The receipts of the order, their currencies' rates,
 // the valuation dates and the average prices of the parts without receipts
 // are each read once for all parts; the priced lines of those parts are
-// named by a subquery over the order's own lines and requirement.
+// named by subqueries over the order's own lines and requirement. The rows
+// it only reads are read by columns.
 #include <vector>
 
 #include "ccomrp.h"
@@ -119,9 +120,8 @@ Variant CCOMRP::COTranDTRecs(const std::string& cono) {
         // over those rows (a few more parts do no harm), where a list of
         // thousands of part numbers would cost the server more to plan than
         // the lines cost to read. One subquery for each way of finding them,
-        // each read by its own index (the lines by reference through the
-        // index that holds their part numbers), instead of a union that
-        // reads every line by its row to merge the two.
+        // so that each is read by its own index: the lines by reference from
+        // the index that holds their part numbers, without reading the rows.
         const std::string q = vb::Quote(mo);
         CostParts(cono, *result, cn, status_sn, status_dt,
                   "(STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE STKTRANDT.REFERENCE=" + q +
