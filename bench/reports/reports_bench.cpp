@@ -3,10 +3,14 @@
 // - MOTranDTRecs with N = 1,000 ... 32,000 issue lines over N/4 parts, 10
 //   receipts a part and 100,000 other stock lines: time(2N)/time(N), and the
 //   time against running the call's own statements once (reading every row);
-// - FetchMOTranDT with 250 ... 4,000 lines of 4 shipments each: time(2N)/time(N);
+// - FetchMOMateCostSum on the same orders (N/4 issued parts, none bought
+//   for the order, all at their average price): time(2N)/time(N), and the
+//   time against its statements run once;
+// - FetchMOTranDT with 250 ... 4,000 lines of 4 shipments each: time(2N)/time(N),
+//   and the time against its statements run once;
 // - MFBomCostSum with 100 ... 1,600 ordered parts of 50 components each:
 //   time(2L)/time(L), and the time against its statements run once;
-// - for these three, the statements at the first size and at 16 times it
+// - for these four, the statements at the first size and at 16 times it
 //   (the same: the reports read by set);
 // - DailyProdSum over 50,000 record lines: the time against running its
 //   query and reading the rows once.
@@ -77,7 +81,7 @@ void Generate(erp::data::Connection& cn) {
   Rows bom(cn, "Insert Into ASSMBOM (ASSMNO,PARTNO,ENGQTY,WSRATE,URATE)");
   Rows hd(cn, "Insert Into STKTRANHD (TRANNO,TRANTYPE,TRANDT,STATUSSN)");
   Rows dt(cn, "Insert Into STKTRANDT (TRANNO,PARTNO,QTY,REFERENCE,MONO,UPRICE,SN)");
-  Rows co(cn, "Insert Into COHD (CONO,COPROP,ISDEFBOM,STATUSSN,STATUSDT)");
+  Rows co(cn, "Insert Into COHD (CONO,COPROP,ISDEFBOM,STATUSSN,STATUSDT,EDITDT)");
   Rows lines(cn, "Insert Into CODETAIL (CONO,SN,PARTNO,CPONO,COQTY,TEMPLETQTY,SAVEQTY)");
   long t = 0;
   auto tran = [&](const char* type, const std::string& date, const std::string& part, int qty,
@@ -89,7 +93,7 @@ void Generate(erp::data::Connection& cn) {
   // Issue orders: KIT<n> has the n/4 parts as components; n issue lines.
   for (int n = 1000; n <= 32000; n *= 2) {
     const std::string mo = "MO" + S(n);
-    co.Add(Q(mo) + ",1,0,2,'2026/02/15'");
+    co.Add(Q(mo) + ",1,0,2,'2026/02/15','2026/02/15'");
     lines.Add(Q(mo) + ",1," + Q("KIT" + S(n)) + ",NULL,1,0,0");
     for (int i = 0; i < n / 4; ++i) bom.Add(Q("KIT" + S(n)) + "," + Q("P" + S(i)) + ",1,0,1");
     for (int i = 0; i < n; ++i) tran(i % 7 ? "STK020MISS" : "STK021RTN1", "2026/01/05", "P" + S(i % (n / 4)), -1, mo, 0, 0);
@@ -102,7 +106,7 @@ void Generate(erp::data::Connection& cn) {
   // Shipment orders: n lines, 4 shipments and a production receipt a line.
   for (int n = 250; n <= 4000; n *= 2) {
     const std::string so = "SO" + S(n);
-    co.Add(Q(so) + ",0,0,1,'2026/02/15'");
+    co.Add(Q(so) + ",0,0,1,'2026/02/15','2026/02/15'");
     for (int i = 0; i < n; ++i) {
       lines.Add(Q(so) + "," + S(i + 1) + "," + Q("P" + S(i)) + ",'C',3,0,0");
       for (int s = 0; s < 4; ++s) tran("STK030SHIP", "2026/03/0" + S(s + 1), "P" + S(i), -1, so, 0, i + 1);
@@ -114,7 +118,7 @@ void Generate(erp::data::Connection& cn) {
     for (int j = 0; j < 50; ++j) bom.Add(Q("A" + S(a)) + "," + Q("C" + S((a * 7 + j) % 2000)) + ",1,0.02,1");
   for (int l = 100; l <= 1600; l *= 2) {
     const std::string bc = "BC" + S(l);
-    co.Add(Q(bc) + ",1,0,2,'2026/02/15'");
+    co.Add(Q(bc) + ",1,0,2,'2026/02/15','2026/02/15'");
     for (int a = 0; a < l; ++a) lines.Add(Q(bc) + "," + S(a + 1) + "," + Q("A" + S(a)) + ",NULL,2,0,0");
     for (int j = 0; j < 10; ++j) tran("STK020MISS", "2026/01/05", "C" + S(j * 13), -50, bc, 0, 0);
   }
@@ -215,7 +219,8 @@ void RunAll(const char* backend, const Database& db, int runs) {
   auto o = erp::CreateObject("Gantor.CMOTranDT");
   o->Let("ConnectionString", erp::Variant(db.connection_string));
   Series(backend, "MOTranDTRecs", o, "MOTranDTRecs", "MO", 1000, 32000, runs, db.connection_string, true);
-  Series(backend, "FetchMOTranDT", o, "FetchMOTranDT", "SO", 250, 4000, runs, db.connection_string, false);
+  Series(backend, "MateCostSum", o, "FetchMOMateCostSum", "MO", 1000, 32000, runs, db.connection_string, true);
+  Series(backend, "FetchMOTranDT", o, "FetchMOTranDT", "SO", 250, 4000, runs, db.connection_string, true);
   Series(backend, "MFBomCostSum", o, "MFBomCostSum", "BC", 100, 1600, runs, db.connection_string, true);
   // DailyProdSum against its query run and read once.
   std::vector<std::string> texts;

@@ -5,10 +5,12 @@
 // cost for the order. The receipts of the order, their currencies' rates,
 // the valuation dates and the average prices of the parts without receipts
 // are each read once for all parts; the priced lines of those parts are
-// named by a subquery over the order's own lines and requirement.
+// named by subqueries over the order's own lines and requirement. The rows
+// it only reads are read by columns.
 #include <vector>
 
 #include "ccomrp.h"
+#include "contract/bulk_cells.h"
 #include "contract/key.h"
 #include "contract/order_transactions.h"
 #include "contract/price_sets.h"
@@ -93,39 +95,38 @@ Variant CCOMRP::COTranDTRecs(const std::string& cono) {
         req->SetSort("PARTNO");
 
         if (served == 1) {
-          auto lines = std::make_shared<data::Recordset>();
-          lines->SetCursorLocation(data::adUseClient);
+          // Only read: its cells by columns, without a recordset of its own.
           const std::string p = vb::Quote(mo);
-          lines->Open(
+          const data::BulkResult lines = data::ReadColumns(
+              *cn,
               "Select STKTRANHD.TRANDT,STKTRANHD.TRANNO,STKTRANHD.TRANTYPE,STKTRANDT.PARTNO,PARTS.CATEGORYNO,"
               "PARTS.PARTNM,PARTS.COLORNM,PARTS.UNITNM,PARTS.TAXRATE,STKTRANDT.QTY,STKTRANDT.NOTES "
               " From (STKTRANDT INNER JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON "
               "STKTRANDT.PARTNO=PARTS.PARTNO WHERE STKTRANHD.STATUSSN=1 AND (STKTRANDT.REFERENCE=" +
                   p + " OR STKTRANDT.MONO=" + p +
                   ") AND (STKTRANHD.TRANTYPE='STK020MISS' OR STKTRANHD.TRANTYPE='STK021RTN1' OR "
-                  "STKTRANHD.TRANTYPE='STK020MISSRPL')",
-              cn, data::adOpenStatic, data::adLockBatchOptimistic, -1);
-          lines->SetActiveConnection(nullptr);
-          if (lines->EOF()) {
-            lines->Close();
+                  "STKTRANHD.TRANTYPE='STK020MISSRPL')");
+          if (lines.rows == 0) {
             cn->Close();
             return Variant(result);
           }
           // A line of a part that is not required shows a requirement of 0.
-          contract::ListLinesAgainstRequirement(*result, *lines, *req, Variant(0.0));
-          lines->Close();
+          contract::ListLinesAgainstRequirement(*result, lines, *req, Variant(0.0));
           req->Close();
         }
         result->SetSort("PARTNO,TRANDT");
         // The report's parts are those of the production order's lines and
-        // of the requirement: the average prices name them by a subquery
+        // of the requirement: the average prices name them by subqueries
         // over those rows (a few more parts do no harm), where a list of
         // thousands of part numbers would cost the server more to plan than
-        // the lines cost to read.
+        // the lines cost to read. One subquery for each way of finding them,
+        // so that each is read by its own index: the lines by reference from
+        // the index that holds their part numbers, without reading the rows.
         const std::string q = vb::Quote(mo);
         CostParts(cono, *result, cn, status_sn, status_dt,
-                  "STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE STKTRANDT.REFERENCE=" + q +
-                      " OR STKTRANDT.MONO=" + q + " UNION ALL " + OneLevelRequirementParts(cono, is_def_bom) + ")");
+                  "(STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE STKTRANDT.REFERENCE=" + q +
+                      ") OR STKTRANDT.PARTNO IN (SELECT STKTRANDT.PARTNO FROM STKTRANDT WHERE STKTRANDT.MONO=" + q +
+                      ") OR STKTRANDT.PARTNO IN (" + OneLevelRequirementParts(cono, is_def_bom) + "))");
         cn->Close();
         return Variant(result);
       },
@@ -143,38 +144,35 @@ void CCOMRP::CostParts(const std::string& cono, data::Recordset& result, const s
   };
   contract::KeyMap<Sum> sums;
   {
-    auto rec = ReadOnly(
+    const data::BulkResult rec = data::ReadColumns(
+        *cn,
         "Select STKTRANDT.PARTNO,STKTRANHD.TRANDT,STKTRANDT.QTY,STKTRANDT.UPRICE,POHD.CURRENCYNM"
         " From (STKTRANDT INNER JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN POHD ON "
         "STKTRANDT.REFERENCE=POHD.PONO  WHERE STKTRANHD.STATUSSN=1 AND STKTRANDT.MONO=" +
             vb::Quote(cono) +
             " AND STKTRANHD.TRANTYPE='STK010POREV' AND STKTRANDT.UPRICE>0"
-            " ORDER BY STKTRANDT.PARTNO,STKTRANHD.TRANDT DESC",
-        cn);
-    data::Field &part = rec->Field("PARTNO"), &trandt = rec->Field("TRANDT"), &qty = rec->Field("QTY"),
-                &uprice = rec->Field("UPRICE"), &currency = rec->Field("CURRENCYNM");
+            " ORDER BY STKTRANDT.PARTNO,STKTRANHD.TRANDT DESC");
+    const data::BulkColumn &part = rec["PARTNO"], &trandt = rec["TRANDT"], &qty = rec["QTY"], &uprice = rec["UPRICE"],
+                           &currency = rec["CURRENCYNM"];
     // The rates of the receipts' currencies, in one read.
     std::vector<std::string> currencies;
     {
       contract::KeySet seen;
-      for (; !rec->EOF(); rec->MoveNext())
-        if (!currency.Value().IsNull() && seen.insert(currency.Value().ToString()).second)
-          currencies.push_back(currency.Value().ToString());
+      for (size_t i = 0; i < rec.rows; ++i)
+        if (!currency.IsNull(i) && seen.insert(currency.Text(i)).second) currencies.push_back(currency.Text(i));
     }
     const contract::CurrencyRates rates(currencies, cn);
-    if (!(rec->EOF() && rec->BOF())) rec->MoveFirst();
-    for (; !rec->EOF(); rec->MoveNext()) {
-      Sum& s = sums[Text(part.Value())];
-      const double q = qty.Value().ToDouble(), u = uprice.Value().ToDouble();
-      if (!currency.Value().IsNull()) {
-        const double rate = rates.Rate(trandt.Value(), currency.Value().ToString());
+    for (size_t i = 0; i < rec.rows; ++i) {
+      Sum& s = sums[contract::CellText(part, i)];
+      const double q = qty.Number(i), u = uprice.Number(i);
+      if (!currency.IsNull(i)) {
+        const double rate = rates.Rate(trandt.Value(i), currency.Text(i));
         s.amount += rate > 0 ? q * u / rate : q * u;
       } else {
         s.amount += q * u;
       }
       s.qty += q;
     }
-    rec->Close();
   }
 
   // The valuation period of parts without receipts: it ends on the order's

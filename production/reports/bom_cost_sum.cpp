@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cmotrandt.h"
+#include "contract/bulk_cells.h"
 #include "contract/whole_number.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
@@ -40,26 +41,28 @@ Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
     const Variant status_sn = order->Field("STATUSSN").Value(), status_dt = order->Field("STATUSDT").Value();
     order->Close();
 
-    auto lines = ReadOnly(
+    // The order's lines, issued groups and bills are only read: their
+    // cells by columns, without recordsets of their own.
+    const data::BulkResult lines = data::ReadColumns(
+        *cn,
         "SELECT CODETAIL.PARTNO,SUM(CODETAIL.COQTY+CODETAIL.TEMPLETQTY) AS QTY,MIN(PARTS.PARTNO) AS PARTSPARTNO FROM "
         "CODETAIL LEFT JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO  WHERE CODETAIL.CONO=" +
-            no + " GROUP BY CODETAIL.PARTNO ORDER BY CODETAIL.PARTNO",
-        cn);
-    if (lines->EOF()) {
-      lines->Close();
+            no + " GROUP BY CODETAIL.PARTNO ORDER BY CODETAIL.PARTNO");
+    if (lines.rows == 0) {
       cn->Close();
       return Variant(ObjectPtr());
     }
     std::vector<std::pair<std::string, Variant>> ordered;
-    for (; !lines->EOF(); lines->MoveNext()) {
-      const Variant& master = lines->Field("PARTSPARTNO").Value();
-      ordered.emplace_back(Text(master.IsNull() ? lines->Field("PARTNO").Value() : master), lines->Field("QTY").Value());
+    {
+      const data::BulkColumn &part = lines["PARTNO"], &qty = lines["QTY"], &master = lines["PARTSPARTNO"];
+      for (size_t i = 0; i < lines.rows; ++i)
+        ordered.emplace_back(contract::CellText(master.IsNull(i) ? part : master, i), qty.Value(i));
     }
-    lines->Close();
     ReportCall call(*this, cn);
     call.SetPricePeriodByStatus(status_sn, status_dt);
 
-    auto g = ReadOnly(
+    const data::BulkResult g = data::ReadColumns(
+        *cn,
         "Select STKTRANDT.REFERENCE,STKTRANDT.ASSMNO,STKTRANDT.REFPARTNO,STKTRANDT.PARTNO,PARTS.PARTNM,"
         "PARTS.COLORNM,PARTS.UNITNM,SUM(-STKTRANDT.QTY) AS QTY,MIN(PARTS.PARTNO) AS PARTSPARTNO From (STKTRANDT INNER JOIN STKTRANHD ON "
         "STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO  WHERE "
@@ -67,17 +70,19 @@ Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
             no +
             " ) AND (STKTRANHD.TRANTYPE='STK020MISS' OR STKTRANHD.TRANTYPE='STK021RTN1' OR "
             "STKTRANHD.TRANTYPE='STK020MISSRPL')  GROUP BY STKTRANDT.REFERENCE,STKTRANDT.ASSMNO,STKTRANDT.REFPARTNO,"
-            "STKTRANDT.PARTNO,PARTS.PARTNM,PARTS.COLORNM,PARTS.UNITNM ORDER BY STKTRANDT.PARTNO",
-        cn);
+            "STKTRANDT.PARTNO,PARTS.PARTNM,PARTS.COLORNM,PARTS.UNITNM ORDER BY STKTRANDT.PARTNO");
     std::vector<Issued> groups;
-    for (; !g->EOF(); g->MoveNext()) {
-      Issued i{g->Field("ASSMNO").Value(),  g->Field("REFPARTNO").Value(), g->Field("PARTSPARTNO").Value(),
-               g->Field("PARTNM").Value(),  g->Field("COLORNM").Value(),   g->Field("UNITNM").Value()};
-      const Variant& q = g->Field("QTY").Value();
-      i.qty = q.IsNull() ? 0 : q.ToDouble();
-      groups.push_back(std::move(i));
+    {
+      const data::BulkColumn &assmno = g["ASSMNO"], &refpartno = g["REFPARTNO"], &master = g["PARTSPARTNO"],
+                             &partnm = g["PARTNM"], &colornm = g["COLORNM"], &unitnm = g["UNITNM"], &qty = g["QTY"];
+      groups.reserve(g.rows);
+      for (size_t i = 0; i < g.rows; ++i) {
+        Issued issued{assmno.Value(i),  refpartno.Value(i), master.Value(i),
+                      partnm.Value(i),  colornm.Value(i),   unitnm.Value(i)};
+        issued.qty = qty.IsNull(i) ? 0 : qty.Number(i);
+        groups.push_back(std::move(issued));
+      }
     }
-    g->Close();
     auto result = Template("SELECT * FROM TEMPMOTRANDT WHERE TRANNO='QUWEROQEU'", cn);
     if (groups.empty()) {
       cn->Close();
@@ -116,17 +121,17 @@ Variant CMOTranDT::MFBomCostSum(const std::string& cono) {
     {
       std::vector<std::string> assemblies;
       for (const auto& line : ordered) assemblies.push_back(line.first);
-      auto bom = ReadOnly(
-          "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From ASSMBOM INNER JOIN PARTS ON "
-          "ASSMBOM.PARTNO=PARTS.PARTNO  Where " +
-              contract::InList("ASSMBOM.ASSMNO", assemblies),
-          cn);
-      for (; !bom->EOF(); bom->MoveNext())
-        boms[Text(bom->Field("ASSMNO").Value())].push_back(
-            {Text(bom->Field("PARTNO").Value()), bom->Field("PARTNM").Value(), bom->Field("COLORNM").Value(),
-             bom->Field("UNITNM").Value(), bom->Field("ENGQTY").Value(), bom->Field("WSRATE").Value(),
-             bom->Field("URATE").Value()});
-      bom->Close();
+      const data::BulkResult bom = data::ReadColumns(
+          *cn, "Select ASSMBOM.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From ASSMBOM INNER JOIN PARTS ON "
+               "ASSMBOM.PARTNO=PARTS.PARTNO  Where " +
+                   contract::InList("ASSMBOM.ASSMNO", assemblies));
+      const data::BulkColumn &assmno = bom["ASSMNO"], &part = bom["PARTNO"], &partnm = bom["PARTNM"],
+                             &colornm = bom["COLORNM"], &unitnm = bom["UNITNM"], &engqty = bom["ENGQTY"],
+                             &wsrate = bom["WSRATE"], &urate = bom["URATE"];
+      for (size_t i = 0; i < bom.rows; ++i)
+        boms[contract::CellText(assmno, i)].push_back({contract::CellText(part, i), partnm.Value(i), colornm.Value(i),
+                                                       unitnm.Value(i), engqty.Value(i), wsrate.Value(i),
+                                                       urate.Value(i)});
     }
     {
       std::vector<std::string> units;

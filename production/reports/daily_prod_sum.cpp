@@ -2,12 +2,14 @@
 // condition selects, one row per work day, department, order, part and
 // routing step, with the output summed and the second quantity weighted by
 // each record's worker count. The client's condition is checked as a
-// single search condition before it enters the query.
+// single search condition before it enters the query; the records are read
+// once, by columns.
 #include <map>
 #include <tuple>
 #include <vector>
 
 #include "cmotrandt.h"
+#include "contract/bulk_cells.h"
 #include "erp/data/client_text.h"
 #include "erp/vb.h"
 
@@ -35,7 +37,9 @@ Variant CMOTranDT::DailyProdSum(const std::string& where) {
   return Report([&](const std::shared_ptr<data::Connection>& cn) -> Variant {
     data::CheckSearchCondition(where);
     auto result = Template("SELECT * FROM TEMPDAILYPSUM WHERE DEPTNO='ASDFADF'", cn);
-    auto rec = ReadOnly(
+    // Only read: its cells by columns, without a recordset of its own.
+    const data::BulkResult rec = data::ReadColumns(
+        *cn,
         "SELECT MRECPHD.RECID,MRECPHD.WORKDT, MRECPHD.DEPTNO, MRECPHD.DEPTNM, MRECPDT.MONO, "
         "MRECPDT.PARTNO,PARTS.PARTNM,PARTS.COLORNM, MRECPDT.SN, MRECPDT.ROUTENM, SUM(MRECPDT.QTY) AS "
         "QTY,SUM(MRECPDT.HQTY) AS HQTY ,(SELECT COUNT(MANCOUNT.EMPLOYEEID) AS A1 FROM MRECPMAN AS MANCOUNT INNER JOIN "
@@ -44,8 +48,7 @@ Variant CMOTranDT::DailyProdSum(const std::string& where) {
             (where.empty() ? std::string() : " Where " + where) +
             " GROUP BY MRECPHD.RECID,MRECPHD.WORKDT, MRECPHD.DEPTNO, MRECPHD.DEPTNM,MRECPDT.MONO, "
             "MRECPDT.PARTNO,PARTS.PARTNM,PARTS.COLORNM, MRECPDT.SN, MRECPDT.ROUTENM ORDER BY "
-            "MRECPHD.DEPTNO,MRECPHD.WORKDT,MRECPDT.MONO,MRECPDT.PARTNO,MRECPDT.SN",
-        cn);
+            "MRECPHD.DEPTNO,MRECPHD.WORKDT,MRECPDT.MONO,MRECPDT.PARTNO,MRECPDT.SN");
     // The report rows by their key, compared part by part, in the order
     // their keys were first met.
     struct Row {
@@ -54,34 +57,35 @@ Variant CMOTranDT::DailyProdSum(const std::string& where) {
     };
     std::vector<Row> rows;
     std::map<std::tuple<std::string, std::string, std::string, std::string, std::string>, size_t> index;
-    data::Field &workdt = rec->Field("WORKDT"), &deptno = rec->Field("DEPTNO"), &deptnm = rec->Field("DEPTNM"),
-                &mono = rec->Field("MONO"), &partno = rec->Field("PARTNO"), &partnm = rec->Field("PARTNM"),
-                &colornm = rec->Field("COLORNM"), &sn = rec->Field("SN"), &routenm = rec->Field("ROUTENM"),
-                &qty = rec->Field("QTY"), &hqty = rec->Field("HQTY"), &manqty = rec->Field("MANQTY");
-    for (; !rec->EOF(); rec->MoveNext()) {
-      auto key = std::make_tuple(Day(workdt.Value()), Text(deptno.Value()), Text(mono.Value()), Text(partno.Value()),
-                                 Text(sn.Value()));
+    const data::BulkColumn &workdt = rec["WORKDT"], &deptno = rec["DEPTNO"], &deptnm = rec["DEPTNM"],
+                           &mono = rec["MONO"], &partno = rec["PARTNO"], &partnm = rec["PARTNM"],
+                           &colornm = rec["COLORNM"], &sn = rec["SN"], &routenm = rec["ROUTENM"], &qty = rec["QTY"],
+                           &hqty = rec["HQTY"], &manqty = rec["MANQTY"];
+    using contract::CellText;
+    for (size_t i = 0; i < rec.rows; ++i) {
+      const Variant day = workdt.Value(i);
+      auto key = std::make_tuple(Day(day), CellText(deptno, i), CellText(mono, i), CellText(partno, i),
+                                 CellText(sn, i));
       auto [it, added] = index.emplace(std::move(key), rows.size());
       if (added) {
         Row r;
-        r.deptno = Variant(Text(deptno.Value()));
-        r.deptnm = Variant(Text(deptnm.Value()));
-        r.workdt = workdt.Value();
-        r.mono = Variant(Text(mono.Value()));
-        r.partno = Variant(Text(partno.Value()));
-        r.partnm = Variant(Text(partnm.Value()));
-        r.colornm = Variant(Text(colornm.Value()));
-        r.sn = sn.Value();
-        r.routenm = Variant(Text(routenm.Value()));
+        r.deptno = Variant(CellText(deptno, i));
+        r.deptnm = Variant(CellText(deptnm, i));
+        r.workdt = day;
+        r.mono = Variant(CellText(mono, i));
+        r.partno = Variant(CellText(partno, i));
+        r.partnm = Variant(CellText(partnm, i));
+        r.colornm = Variant(CellText(colornm, i));
+        r.sn = sn.Value(i);
+        r.routenm = Variant(CellText(routenm, i));
         rows.push_back(std::move(r));
       }
       Row& r = rows[it->second];
-      AddSum(r.qty, qty.Value());
-      const Variant& men = manqty.Value();
-      if (!men.IsNull() && men.ToDouble() > 0 && !hqty.Value().IsNull())
-        AddSum(r.hqty, Variant(hqty.Value().ToDouble() * men.ToDouble()));
+      AddSum(r.qty, qty.Value(i));
+      const Variant men = manqty.Value(i);
+      if (!men.IsNull() && men.ToDouble() > 0 && !hqty.IsNull(i))
+        AddSum(r.hqty, Variant(hqty.Number(i) * men.ToDouble()));
     }
-    rec->Close();
     if (!rows.empty()) {
       data::Field *f[] = {&result->Field("DEPTNO"), &result->Field("DEPTNM"), &result->Field("WORKDT"),
                           &result->Field("MONO"),   &result->Field("PARTNO"), &result->Field("PARTNM"),

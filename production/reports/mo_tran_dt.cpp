@@ -5,8 +5,10 @@
 // lines in memory: shipments by line number, receipts by part (ignoring
 // case, as the database compares part numbers).
 #include <unordered_map>
+#include <vector>
 
 #include "cmotrandt.h"
+#include "contract/bulk_cells.h"
 #include "erp/vb.h"
 
 namespace erp::gantor {
@@ -32,62 +34,68 @@ Variant CMOTranDT::FetchMOTranDT(const std::string& cono) {
         "SELECT SN,CPONO,PARTNO,PARTNM,COLORNM,UNITNM,REQQTY AS COQTY,POQTY AS TEMPLETQTY,NOTES,MODT,MOSHIPDT,QTY AS "
         "PRODUCTQTY,POREVQTY AS REVQTY,TRANDT,UPRICE AS TRANQTY,SHIPDT,NOTES2 FROM TEMPMOTRANDT  WHERE PARTNO=''",
         cn);
-    auto lines = Template("Select CODETAIL.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From CODETAIL "
-                          "INNER JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO  Where CODETAIL.CONO=" +
-                              no + " ORDER BY CODETAIL.SN",
-                          cn);
-    if (lines->EOF()) {
-      lines->Close();
+    // The lines, shipments and receipts are only read: their cells by
+    // columns, without recordsets of their own.
+    const data::BulkResult lines =
+        data::ReadColumns(*cn, "Select CODETAIL.*,PARTS.PARTNM,PARTS.COLORNO,PARTS.COLORNM,PARTS.UNITNM From CODETAIL "
+                               "INNER JOIN PARTS ON CODETAIL.PARTNO=PARTS.PARTNO  Where CODETAIL.CONO=" +
+                                   no + " ORDER BY CODETAIL.SN");
+    if (lines.rows == 0) {
       cn->Close();
       return Variant(result);
     }
     std::unordered_map<int64_t, Moved> shipped;
     {
-      auto s = ReadOnly("SELECT STKTRANHD.TRANDT,STKTRANDT.REFERENCE,STKTRANDT.SN,STKTRANDT.QTY FROM STKTRANDT INNER "
-                        "JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO WHERE  STKTRANHD.TRANTYPE='STK030SHIP' AND "
-                        "STKTRANDT.REFERENCE=" +
-                            no + " ORDER BY STKTRANHD.TRANDT ASC",
-                        cn);
-      for (; !s->EOF(); s->MoveNext()) {
-        const Variant& sn = s->Field("SN").Value();
-        if (sn.IsNull()) continue;
-        Add(shipped[sn.ToLong()], s->Field("QTY").Value(), s->Field("TRANDT").Value());
+      const data::BulkResult s = data::ReadColumns(
+          *cn, "SELECT STKTRANHD.TRANDT,STKTRANDT.REFERENCE,STKTRANDT.SN,STKTRANDT.QTY FROM STKTRANDT INNER "
+               "JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO WHERE  STKTRANHD.TRANTYPE='STK030SHIP' AND "
+               "STKTRANDT.REFERENCE=" +
+                   no + " ORDER BY STKTRANHD.TRANDT ASC");
+      const data::BulkColumn &sn = s["SN"], &qty = s["QTY"], &trandt = s["TRANDT"];
+      for (size_t i = 0; i < s.rows; ++i) {
+        if (sn.IsNull(i)) continue;
+        Add(shipped[sn.Value(i).ToLong()], qty.Value(i), trandt.Value(i));
       }
-      s->Close();
     }
     contract::KeyMap<Moved> received;
     {
-      auto r = ReadOnly("SELECT STKTRANHD.TRANDT,STKTRANHD.TRANTYPE,STKTRANDT.REFERENCE,STKTRANDT.PARTNO,STKTRANDT.QTY "
-                        "FROM STKTRANDT INNER JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO WHERE "
-                        "STKTRANHD.TRANTYPE='STK022REVMO' AND STKTRANDT.REFERENCE=" +
-                            no + " ORDER BY STKTRANHD.TRANDT ASC",
-                        cn);
-      for (; !r->EOF(); r->MoveNext())
-        Add(received[Text(r->Field("PARTNO").Value())], r->Field("QTY").Value(), r->Field("TRANDT").Value());
-      r->Close();
+      const data::BulkResult r = data::ReadColumns(
+          *cn, "SELECT STKTRANHD.TRANDT,STKTRANHD.TRANTYPE,STKTRANDT.REFERENCE,STKTRANDT.PARTNO,STKTRANDT.QTY "
+               "FROM STKTRANDT INNER JOIN STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO WHERE "
+               "STKTRANHD.TRANTYPE='STK022REVMO' AND STKTRANDT.REFERENCE=" +
+                   no + " ORDER BY STKTRANHD.TRANDT ASC");
+      const data::BulkColumn &part = r["PARTNO"], &qty = r["QTY"], &trandt = r["TRANDT"];
+      for (size_t i = 0; i < r.rows; ++i) Add(received[contract::CellText(part, i)], qty.Value(i), trandt.Value(i));
     }
-    data::Field &l_sn = lines->Field("SN"), &l_part = lines->Field("PARTNO");
-    for (; !lines->EOF(); lines->MoveNext()) {
+    const data::BulkColumn &l_sn = lines["SN"], &l_part = lines["PARTNO"];
+    const char* const copied[] = {"CPONO", "PARTNO", "PARTNM", "COLORNM", "UNITNM", "COQTY", "TEMPLETQTY", "NOTES"};
+    std::vector<const data::BulkColumn*> from;
+    std::vector<data::Field*> to;
+    for (const char* c : copied) {
+      from.push_back(&lines[c]);
+      to.push_back(&result->Field(c));
+    }
+    data::Field &r_sn = result->Field("SN"), &r_tranqty = result->Field("TRANQTY"), &r_shipdt = result->Field("SHIPDT"),
+                &r_revqty = result->Field("REVQTY"), &r_trandt = result->Field("TRANDT");
+    for (size_t i = 0; i < lines.rows; ++i) {
       result->AddNew();
-      result->Field("SN").SetValue(l_sn.Value());
-      for (const char* c : {"CPONO", "PARTNO", "PARTNM", "COLORNM", "UNITNM", "COQTY", "TEMPLETQTY", "NOTES"})
-        result->Field(c).SetValue(lines->Field(c).Value());
-      auto s = l_sn.Value().IsNull() ? shipped.end() : shipped.find(l_sn.Value().ToLong());
+      r_sn.SetValue(l_sn.Value(i));
+      for (size_t c = 0; c < from.size(); ++c) to[c]->SetValue(from[c]->Value(i));
+      auto s = l_sn.IsNull(i) ? shipped.end() : shipped.find(l_sn.Value(i).ToLong());
       if (s == shipped.end()) {
-        result->Field("TRANQTY").SetValue(Variant(int32_t{0}));
+        r_tranqty.SetValue(Variant(int32_t{0}));
       } else {
-        result->Field("TRANQTY").SetValue(Variant(-s->second.qty));
-        if (!s->second.last.IsEmpty()) result->Field("SHIPDT").SetValue(s->second.last);
+        r_tranqty.SetValue(Variant(-s->second.qty));
+        if (!s->second.last.IsEmpty()) r_shipdt.SetValue(s->second.last);
       }
-      auto r = received.find(Text(l_part.Value()));
+      auto r = received.find(contract::CellText(l_part, i));
       if (r == received.end()) {
-        result->Field("REVQTY").SetValue(Variant(int32_t{0}));
+        r_revqty.SetValue(Variant(int32_t{0}));
       } else {
-        result->Field("REVQTY").SetValue(Variant(r->second.qty));
-        if (!r->second.last.IsEmpty()) result->Field("TRANDT").SetValue(r->second.last);
+        r_revqty.SetValue(Variant(r->second.qty));
+        if (!r->second.last.IsEmpty()) r_trandt.SetValue(r->second.last);
       }
     }
-    lines->Close();
     result->MoveFirst();
     cn->Close();
     return Variant(result);

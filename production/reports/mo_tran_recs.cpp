@@ -31,22 +31,20 @@ Variant CMOTranDT::MOTranDTRecs(const std::string& cono) {
     }
     req->SetSort("PARTNO");
     const std::string no = vb::Quote(cono);
-    auto lines = Template(
+    // Only read: its cells by columns, without a recordset of its own.
+    const data::BulkResult lines = data::ReadColumns(
+        *cn,
         "Select STKTRANHD.TRANDT,STKTRANHD.TRANNO,STKTRANHD.TRANTYPE,STKTRANDT.PARTNO,PARTS.CATEGORYNO,PARTS.PARTNM,"
         "PARTS.COLORNM,PARTS.UNITNM,PARTS.TAXRATE,STKTRANDT.QTY,STKTRANDT.NOTES  From (STKTRANDT INNER JOIN "
         "STKTRANHD ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN PARTS ON STKTRANDT.PARTNO=PARTS.PARTNO WHERE "
         "STKTRANHD.STATUSSN=1 AND (STKTRANDT.REFERENCE=" +
-            no + " OR STKTRANDT.MONO=" + no +
-            ") AND (STKTRANHD.TRANTYPE='STK020MISS' OR STKTRANHD.TRANTYPE='STK021RTN1')",
-        cn);
-    if (lines->EOF()) {
-      lines->Close();
+            no + " OR STKTRANDT.MONO=" + no + ") AND (STKTRANHD.TRANTYPE='STK020MISS' OR STKTRANHD.TRANTYPE='STK021RTN1')");
+    if (lines.rows == 0) {
       cn->Close();
       return Variant(result);
     }
     // A line of a part that is not required leaves REQQTY empty.
-    contract::ListLinesAgainstRequirement(*result, *lines, *req, Variant::Null());
-    lines->Close();
+    contract::ListLinesAgainstRequirement(*result, lines, *req, Variant::Null());
     req->Close();
     result->SetSort("PARTNO,TRANDT");
     data::Field &part = result->Field("PARTNO"), &uprice = result->Field("UPRICE");
@@ -54,8 +52,9 @@ Variant CMOTranDT::MOTranDTRecs(const std::string& cono) {
     std::vector<std::string> parts;
     for (result->MoveFirst(); !result->EOF(); result->MoveNext()) parts.push_back(Text(part.Value()));
     call.ReadAveragePrices(parts);
+    size_t row = 0;
     for (result->MoveFirst(); !result->EOF(); result->MoveNext())
-      uprice.SetValue(Variant(call.AveragePrice(Text(part.Value()))));
+      uprice.SetValue(Variant(call.AveragePrice(parts[row++])));
     result->MoveFirst();
     cn->Close();
     return Variant(result);

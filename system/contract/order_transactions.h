@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "erp/data/bulk_read.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
 #include "erp/variant.h"
@@ -15,13 +16,14 @@
 namespace erp::contract {
 
 // Adds to `result` (the columns of TEMPMOTRANDT) a row per stock line of
-// `lines`, read to its end: TRANNO, PARTNO, PARTNM, COLORNM, UNITNM, TRANDT,
-// TRANTYPE and NOTES copied, QTY negated (stock lines keep issues negative)
-// and REQQTY the MRPQTY of the part's row of `requirement` (matched
-// exactly, case included), or `not_required` when it has none. Then a row
-// per requirement row whose part no line names, with PARTNO, PARTNM,
-// COLORNM, UNITNM and REQQTY = MRPQTY. `requirement` is left on its end.
-void ListLinesAgainstRequirement(data::Recordset& result, data::Recordset& lines, data::Recordset& requirement,
+// `lines` (read by columns), in their order: TRANNO, PARTNO, PARTNM,
+// COLORNM, UNITNM, TRANDT, TRANTYPE and NOTES copied, QTY negated (stock
+// lines keep issues negative) and REQQTY the MRPQTY of the part's row of
+// `requirement` (matched exactly, case included), or `not_required` when it
+// has none. Then a row per requirement row whose part no line names, with
+// PARTNO, PARTNM, COLORNM, UNITNM and REQQTY = MRPQTY. `requirement` is
+// left on its end.
+void ListLinesAgainstRequirement(data::Recordset& result, const data::BulkResult& lines, data::Recordset& requirement,
                                  const Variant& not_required);
 
 // The price period that ends on the day of `day` (a date value): the date

@@ -6,22 +6,13 @@
 #include <limits>
 #include <optional>
 
-#include "erp/data/recordset.h"
+#include "bulk_cells.h"
+#include "erp/data/bulk_read.h"
 #include "erp/error.h"
 #include "erp/vb.h"
 
 namespace erp::contract {
 namespace {
-
-std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
-
-std::shared_ptr<data::Recordset> Detached(const std::shared_ptr<data::Connection>& cn, const std::string& sql) {
-  auto rs = std::make_shared<data::Recordset>();
-  rs->SetCursorLocation(data::adUseClient);
-  rs->Open(sql, cn, data::adOpenStatic, data::adLockReadOnly, data::adCmdUnspecified);
-  rs->SetActiveConnection(nullptr);
-  return rs;
-}
 
 // The day a rate lookup is asked for, as its date literal would name it;
 // nothing for a value that makes no date literal.
@@ -86,15 +77,14 @@ double AverageOfGroups(const std::vector<PriceGroup>& groups, const RateOf& rate
 
 CurrencyRates::CurrencyRates(const std::vector<std::string>& currencies, const std::shared_ptr<data::Connection>& cn) {
   if (currencies.empty()) return;
-  auto rs = Detached(cn, "SELECT CURRENCYNM,INUREDT,EXRATE FROM CURATE WHERE " + InList("CURRENCYNM", currencies));
-  for (; !rs->EOF(); rs->MoveNext()) {
-    const Variant& day = rs->Field("INUREDT").Value();
-    if (day.IsNull()) continue;
-    const Variant& r = rs->Field("EXRATE").Value();
-    rates_[Text(rs->Field("CURRENCYNM").Value())].emplace_back(
-        day.ToDate().serial, r.IsNull() ? std::numeric_limits<double>::quiet_NaN() : r.ToDouble());
+  const data::BulkResult rs =
+      data::ReadColumns(*cn, "SELECT CURRENCYNM,INUREDT,EXRATE FROM CURATE WHERE " + InList("CURRENCYNM", currencies));
+  const data::BulkColumn &currency = rs["CURRENCYNM"], &day = rs["INUREDT"], &rate = rs["EXRATE"];
+  for (size_t i = 0; i < rs.rows; ++i) {
+    if (day.IsNull(i)) continue;
+    const double r = rate.IsNull(i) ? std::numeric_limits<double>::quiet_NaN() : rate.Number(i);
+    rates_[CellText(currency, i)].emplace_back(day.Value(i).ToDate().serial, r);
   }
-  rs->Close();
   for (auto& [name, list] : rates_)
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
@@ -122,15 +112,15 @@ KeyMap<double> PricesOf(const std::vector<std::string>& parts, const std::string
   KeyMap<std::vector<PriceGroup>> groups;
   KeySet converted;  // parts with a priced group in a currency
   {
-    auto rs = Detached(cn, AveragePriceStatement(term, close, previous));
-    for (; !rs->EOF(); rs->MoveNext()) {
-      PriceGroup g{rs->Field("TPRICE").Value(), rs->Field("QTY").Value(), rs->Field("SHIPDT").Value(),
-                   rs->Field("CURRENCYNM").Value()};
-      const std::string part = Text(rs->Field("PARTNO").Value());
+    const data::BulkResult rs = data::ReadColumns(*cn, AveragePriceStatement(term, close, previous));
+    const data::BulkColumn &tprice = rs["TPRICE"], &qty = rs["QTY"], &shipdt = rs["SHIPDT"],
+                           &currency = rs["CURRENCYNM"], &part_no = rs["PARTNO"];
+    for (size_t i = 0; i < rs.rows; ++i) {
+      PriceGroup g{tprice.Value(i), qty.Value(i), shipdt.Value(i), currency.Value(i)};
+      std::string part = CellText(part_no, i);
       if (HasCurrency(g.currency) && !g.tprice.IsNull() && g.tprice.ToDouble() > 0) converted.insert(part);
-      groups[part].push_back(std::move(g));
+      groups[std::move(part)].push_back(std::move(g));
     }
-    rs->Close();
   }
   const RateOf no_rate = [](const Variant&, const std::string&) { return 0.0; };
   for (const std::string& part : parts) {

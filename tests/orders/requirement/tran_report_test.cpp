@@ -203,9 +203,10 @@ TEST_P(TranReport, OrderWithoutLinesAndFailures) {
 // list; with few parts (an IN list of them) and with more than an IN list
 // takes (a subquery over the order's own lines and requirement).
 TEST_P(TranReport, AveragePricesAsThePerPartService) {
-  for (const char* p : {"NUT", "SPOKE", "GREASE", "IDLE"}) Part(p, "0");
+  for (const char* p : {"NUT", "SPOKE", "GREASE", "IDLE", "CHAIN"}) Part(p, "0");
   Line("bike", "spoke", "3");
   Tran("T9", "STK020MISS", "2026/01/08", 1, "nut", -2, "mo1");        // issued only
+  Tran("T11", "STK020MISS", "2026/01/09", 1, "chain", -1, "X", "mo1");  // issued only, tied by MONO
   Tran("T10", "STK020MISS", "2026/01/08", 1, "Spoke", -1, "MO1");     // issued and required
   Tran("W4", "STK010POREV", "2026/02/03", 1, "NUT", 4, "PO1", "", 3);
   Tran("W5", "STK010POREV", "2026/02/04", 1, "nut", 4, "PO1", "", 4);  // ties W4's quantity
@@ -213,6 +214,7 @@ TEST_P(TranReport, AveragePricesAsThePerPartService) {
   Tran("W7", "STK010POREV", "2026/02/06", 1, "grease", 5, "PO1", "", 2);
   Tran("W8", "STK010POREV", "2026/02/06", 1, "IDLE", 5, "PO1", "", 9);  // in no report row
   Tran("W9", "STK010POREV", "2026/02/07", 1, "f0500", 1, "PO1", "", 6);
+  Tran("W10", "STK010POREV", "2026/02/05", 1, "Chain", 3, "PO1", "", 7);
   Sql("Insert Into MMODTBOM (CONO,PARTNO,BOMLEVEL,QTY) Values ('CO1','Grease',1,2)");
   Sql("Insert Into MMODTBOM (CONO,PARTNO,BOMLEVEL,QTY) Values ('CO1','frame',1,1)");
   auto services = Make("Kernwal.CSystem");
@@ -262,8 +264,8 @@ TEST_P(TranReport, AveragePricesAsThePerPartService) {
         priced.insert(vb::UCase(part));
         EXPECT_EQ(price, per_part(part)) << part;
       }
-      std::set<std::string> expected =
-          def_bom[0] == '0' ? std::set<std::string>{"NUT", "SPOKE", "WHEEL"} : std::set<std::string>{"GREASE", "NUT", "SPOKE"};
+      std::set<std::string> expected = def_bom[0] == '0' ? std::set<std::string>{"CHAIN", "NUT", "SPOKE", "WHEEL"}
+                                                         : std::set<std::string>{"CHAIN", "GREASE", "NUT", "SPOKE"};
       if (many) expected.insert("F0500");
       EXPECT_EQ(priced, expected);
       EXPECT_EQ(filler_rows, many ? fillers - 1 : 0);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "erp/data/trace.h"
 #include "reports_db.h"
@@ -198,6 +200,55 @@ TEST_P(OrderReports, FirstCallMakesTheRequirementObjectOnce) {
   ASSERT_TRUE(Call(o, "FetchRouteProgress", {Variant("MO1"), Variant("BIKE")})) << Desc(o);
   EXPECT_EQ(made, 1);
   RegisterDeliverable("Velmora");
+}
+
+// Nulls in the rows the reports read: a Null that the arithmetic needs
+// fails the report with 94, as reading it from a field does; a Null rate
+// that comes into force after the receipts and a shipment without a line
+// number are passed over, and the report is the same as without them.
+TEST_P(OrderReports, NullCellsOfTheReadRows) {
+  struct Case {
+    const char* report;
+    std::vector<std::string> change, undo;
+    int err;  // 0: the same rows as before the change
+  };
+  const Case cases[] = {
+      {"MFBomCostSum", {"Update ASSMBOM Set ENGQTY=NULL Where PARTNO='SEAT'"},
+       {"Update ASSMBOM Set ENGQTY=1 Where PARTNO='SEAT'"}, 94},
+      {"FetchMOMateCostSum", {"Update STKTRANDT Set QTY=NULL Where TRANNO='B2'"},
+       {"Update STKTRANDT Set QTY=4 Where TRANNO='B2'"}, 94},
+      {"FetchMOMateCostSum", {"Insert Into CURATE (CURRENCYNM,INUREDT,EXRATE) Values ('usd','2026/01/20',NULL)"},
+       {"Delete From CURATE Where EXRATE IS NULL"}, 0},
+      {"FetchMOTranDT",
+       {"Insert Into STKTRANHD (TRANNO,TRANTYPE,TRANDT,STATUSSN) Values ('S9','STK030SHIP','2026/03/09',1)",
+        "Insert Into STKTRANDT (TRANNO,PARTNO,QTY,REFERENCE,SN) Values ('S9','BIKE',-50,'mo1',NULL)"},
+       {"Delete From STKTRANDT Where TRANNO='S9'", "Delete From STKTRANHD Where TRANNO='S9'"}, 0},
+  };
+  auto o = Make("Gantor.CMOTranDT");
+  auto rows = [&](const char* report) {
+    auto rs = Call(o, report, {Variant("MO1")});
+    std::string out;
+    if (!rs || (rs->EOF() && rs->BOF())) return out;
+    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+      for (int i = 0; i < rs->FieldCount(); ++i) {
+        const Variant& v = rs->Field(i).Value();
+        out += (v.IsNull() ? std::string("NULL") : v.ToString()) + "|";
+      }
+      out += "\n";
+    }
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.report) + ": " + c.change[0]);
+    const std::string before = rows(c.report);
+    ASSERT_FALSE(before.empty()) << Desc(o);
+    for (const auto& sql : c.change) Sql(sql);
+    const std::string after = rows(c.report);
+    EXPECT_EQ(Err(o), c.err);
+    if (c.err == 0) EXPECT_EQ(after, before);
+    else EXPECT_TRUE(after.empty());
+    for (const auto& sql : c.undo) Sql(sql);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Db, OrderReports, test::Backends(), test::BackendName);

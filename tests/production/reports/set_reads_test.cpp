@@ -4,7 +4,8 @@
 // exchange rates of a currency set against its per-date rate lookup (as the
 // customer-order report converts its receipts), and
 // the BOM cost summary's bills and prices and the material-transaction
-// report's prices against the per-assembly and per-part statements. The
+// and material cost reports' prices against the per-assembly and per-part
+// statements. The
 // fixture spells parts, orders and currencies in two letter cases, holds
 // Nulls (a Null rate, purchase orders without ship date or currency) and
 // ties (groups of equal value, components of equal name).
@@ -193,13 +194,25 @@ TEST_P(SetReads, ReportsAsTheirPerRowStatements) {
   EXPECT_EQ(got, Cols(*expected, {"ASSMNO", "PARTNO", "PARTNM", "COLORNM", "UNITNM", "UPRICE"}));
   EXPECT_NE(got.find("BIKE|FRAME"), std::string::npos);
 
+  // Every row of a report at the per-part average price of the period.
+  auto at_per_part_prices = [&](data::Recordset& report) {
+    for (report.MoveFirst(); !report.EOF(); report.MoveNext()) {
+      const std::string part = report.Field("PARTNO").Value().ToString();
+      EXPECT_EQ(report.Field("UPRICE").Value().ToDouble(), PerPart(part, "'2026/02/10'", "'2026/01/31'")) << part;
+    }
+  };
   auto tran = Call(o, "MOTranDTRecs", {Variant("MX")});
   ASSERT_TRUE(tran) << Desc(o);
   ASSERT_GT(tran->RecordCount(), 2);
-  for (tran->MoveFirst(); !tran->EOF(); tran->MoveNext()) {
-    const std::string part = tran->Field("PARTNO").Value().ToString();
-    EXPECT_EQ(tran->Field("UPRICE").Value().ToDouble(), PerPart(part, "'2026/02/10'", "'2026/01/31'")) << part;
-  }
+  at_per_part_prices(*tran);
+
+  // The material cost summary, whose parts were bought for no order: each
+  // at the average price up to the order's last change.
+  Sql("Update COHD Set EDITDT='2026/02/10' Where CONO='MX'");
+  auto cost = Call(o, "FetchMOMateCostSum", {Variant("MX")});
+  ASSERT_TRUE(cost) << Desc(o);
+  EXPECT_EQ(cost->RecordCount(), 3);
+  at_per_part_prices(*cost);
 }
 
 // The BOM cost summary's required quantities with the units of all
