@@ -29,18 +29,24 @@ void MergeNeeds(data::Recordset& rs, const std::vector<PartNeed>& needs) {
     }
   }
   bool added = false;
+  data::Field* f[8] = {};
   for (size_t i = 0; i < needs.size(); ++i) {
     if (done[i]) continue;
     const PartNeed& n = needs[i];
     rs.AddNew();
-    rs.Field("BOMLEVEL").SetValue(Variant(n.level));
-    rs.Field("PARTNO").SetValue(Variant(n.line->component));
-    rs.Field("PARTNM").SetValue(Variant(n.line->partnm));
-    rs.Field("CATEGORYNM").SetValue(Variant(n.line->categorynm));
-    rs.Field("COLORNM").SetValue(Variant(n.line->colornm));
-    rs.Field("UNITNM").SetValue(Variant(n.line->unitnm));
-    rs.Field("MRPQTY").SetValue(Variant(n.qty));
-    rs.Field("LEADTIME").SetValue(n.lead ? Variant(static_cast<double>(*n.lead)) : Variant::Null());
+    if (!added) {
+      size_t k = 0;
+      for (const char* name : {"BOMLEVEL", "PARTNO", "PARTNM", "CATEGORYNM", "COLORNM", "UNITNM", "MRPQTY", "LEADTIME"})
+        f[k++] = &rs.Field(name);
+    }
+    f[0]->SetValue(Variant(n.level));
+    f[1]->SetValue(Variant(n.line->component));
+    f[2]->SetValue(Variant(n.line->partnm));
+    f[3]->SetValue(Variant(n.line->categorynm));
+    f[4]->SetValue(Variant(n.line->colornm));
+    f[5]->SetValue(Variant(n.line->unitnm));
+    f[6]->SetValue(Variant(n.qty));
+    f[7]->SetValue(n.lead ? Variant(static_cast<double>(*n.lead)) : Variant::Null());
     added = true;
   }
   if (added) rs.SetSort("PARTNO");
