@@ -38,6 +38,15 @@ struct Columns {
   data::Field* bucket[kFamilies][kMaxBuckets + 1];
 };
 
+// Where the result set's columns stand in each of its rows, found once by
+// name as Recordset.Fields finds them.
+struct CellIndex {
+  int partno = -1;
+  int bucket[kFamilies][kMaxBuckets + 1] = {};
+  // A Double column takes a number as it is; any other converts it.
+  bool number[kFamilies][kMaxBuckets + 1] = {};
+};
+
 // MoveNext that also ends at a recordset whose last row was deleted.
 void Advance(data::Recordset& rs);
 
@@ -64,16 +73,22 @@ struct Run {
   std::shared_ptr<data::Connection> cn;
   std::shared_ptr<data::Recordset> rs;    // the result set
   std::unique_ptr<Columns> cols;          // its columns
+  // The result set's rows as the run handed them to it, in the statement's
+  // order, and each row's position by the address of its PARTNO cell: the
+  // fast path reads and writes their numbers in place, one row found per
+  // row visited instead of one Field.Value call per cell.
+  CellIndex at;
+  std::vector<Variant*> rows;
+  std::unordered_map<const Variant*, uint32_t> row_of;
   std::shared_ptr<data::Recordset> wanted_list;  // the list of wanted parts (CheckMRP)
   std::shared_ptr<data::Recordset> lookup;  // the clone of the client's parts list
   bool list_mode = false;
   std::string wanted;  // the wanted part of single-part mode
   // The fast path keeps the requirements in arrays from mission 2 on and
-  // writes each REQQTY cell once, in mission 4: a row per PARTNO.
+  // writes each REQQTY cell once, in mission 4: one per row of `rows`.
   using Buckets = std::array<Variant, kMaxBuckets + 1>;
   bool req_in_arrays = false;
   std::vector<Buckets> req;
-  std::unordered_map<std::string, int> req_row;
   std::unique_ptr<Bills> bills;  // read at first use
 };
 
@@ -133,6 +148,14 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   // The requirement buckets of the result set's current row when they are
   // kept in arrays, else null.
   Run::Buckets* ReqRow();
+  // The position in `rows` of the row a cursor over the result set stands
+  // on, given that cursor's PARTNO field.
+  uint32_t RowAt(data::Field& partno);
+  // Bucket i of family f of the result set's current row, from its cells
+  // `row` (fast path) or through its field (row null).
+  const Variant& Get(const Variant* row, Family f, int i);
+  // Writes a number into that bucket, as Field.Value = x writes it.
+  void Put(Variant* row, Family f, int i, double v);
   // Records a requirement on the result set's current row.
   void AddRequirement(const std::string& date_text, double qty, int kind);
 

@@ -147,6 +147,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
         for (int i = 1; i <= n; ++i) st->second[i] = vb::FormatDate(StartDate(r.cal.end[i], a.lead));
       a.start = st->second.data();
     }
+    const Variant* cells = r.rows[RowAt(*y.partno)];
     double sum_a = 0, sum_b = 0;
     for (int i = 1; i <= n; ++i) {
       double build = 0, sub = 0;
@@ -167,7 +168,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
       const double bi = cum(sub, any_sub) - sum_b;
       sum_b += bi;
       a.a[i] = ai;
-      a.net[i] = y.bucket[kOnOrder][i]->Value().ToDouble() - ai - bi;
+      a.net[i] = Get(cells, kOnOrder, i).ToDouble() - ai - bi;
     }
     const int pos = static_cast<int>(in.scan.size());
     for (const BillLine& l : *a.bill) {

@@ -10,7 +10,7 @@ namespace erp::gantor::mrp {
 Run::Buckets* CMRP::ReqRow() {
   Run& r = *run_;
   if (!r.req_in_arrays) return nullptr;
-  return &r.req[r.req_row.at(r.cols->partno->Value().ToString())];
+  return &r.req[RowAt(*r.cols->partno)];
 }
 
 void CMRP::AddRequirement(const std::string& date_text, double qty, int kind) {
@@ -83,13 +83,16 @@ void CMRP::RoundAndProject(bool calc) {
           for (int i = 1; i <= r.cal.count; ++i) c.bucket[kReq][i]->SetValue((*row)[i]);
       break;
     }
-    Run::Buckets* row = ReqRow();
-    double balance = OpeningBalance(c.bucket[kOnHand][1]->Value());
+    // The fast path reads and writes the row's cells in place.
+    const uint32_t at = r.req_in_arrays ? RowAt(*c.partno) : 0;
+    Variant* cells = r.req_in_arrays ? r.rows[at] : nullptr;
+    const Run::Buckets* row = r.req_in_arrays ? &r.req[at] : nullptr;
+    double balance = OpeningBalance(Get(cells, kOnHand, 1));
     for (int i = 1; i <= r.cal.count; ++i) {
-      const double req = RoundRequirement(row ? (*row)[i] : c.bucket[kReq][i]->Value(), flag);
-      c.bucket[kReq][i]->SetValue(Variant(req));
-      balance = NextBalance(balance, c.bucket[kOnRev][i]->Value(), c.bucket[kOnPoRev][i]->Value(), req);
-      c.bucket[kOnHandNet][i]->SetValue(Variant(balance));
+      const double req = RoundRequirement(row ? (*row)[i] : Get(cells, kReq, i), flag);
+      Put(cells, kReq, i, req);
+      balance = NextBalance(balance, Get(cells, kOnRev, i), Get(cells, kOnPoRev, i), req);
+      Put(cells, kOnHandNet, i, balance);
     }
     RaiseProgress(4);
   }

@@ -195,17 +195,10 @@ void CMRP::FastGather() {
   const std::string window_lit = BeginGather();
   LoadGather(in, window_lit, DateLit(vb::Today()));
 
-  // From here on the requirements live in arrays, one row per part.
-  {
-    auto all = rs.Clone(data::adLockUnspecified);
-    data::Field& part = all->Field("PARTNO");
-    for (all->MoveFirst(); !all->EOF(); all->MoveNext()) {
-      r.req_row.emplace(part.Value().ToString(), static_cast<int>(r.req.size()));
-      r.req.emplace_back();
-      r.req.back().fill(Variant::Null());
-    }
-    r.req_in_arrays = true;
-  }
+  // From here on the requirements live in arrays, one per row.
+  r.req.resize(r.rows.size());
+  for (Run::Buckets& b : r.req) b.fill(Variant::Null());
+  r.req_in_arrays = true;
 
   static const std::vector<Demand> kNone;
   auto find = [](const auto& map, const std::string& key) -> const std::vector<Demand>& {
@@ -246,6 +239,8 @@ void CMRP::FastGather() {
   };
 
   for (; !rs.EOF();) {
+    const uint32_t at = RowAt(*c.partno);
+    Variant* cells = r.rows[at];
     const std::string part = c.partno->Value().ToString();
     for (const Demand& d : find(in.customer, part)) {
       const double shipped = NetShipped(sum_of(in.shipped, {d.doc, part}));
@@ -258,7 +253,7 @@ void CMRP::FastGather() {
       const double remaining = StillToIssue(d.qty.ToDouble(), sum_of(in.issued, {d.doc, part}));
       if (remaining > 0) AddRequirement(DayText(d.date.ToDate()), remaining, 1);
     }
-    Run::Buckets* req = ReqRow();
+    Run::Buckets* req = &r.req[at];
     auto st = in.stock.find(part);
     const double onhand = st == in.stock.end() || st->second.IsNull() ? 0 : st->second.ToDouble();
 
@@ -269,7 +264,7 @@ void CMRP::FastGather() {
     double sum_order = 0, sum_po = 0, sum_rev = 0, sum_porev = 0;
     for (int i = 1; i <= r.cal.count; ++i) {
       if ((*req)[i].IsNull()) (*req)[i] = Variant(0.0);
-      if (c.bucket[kOnMo][i]->Value().IsNull()) c.bucket[kOnMo][i]->SetValue(Variant(0.0));
+      if (cells[r.at.bucket[kOnMo][i]].IsNull()) Put(cells, kOnMo, i, 0.0);
       double scheduled = 0;
       if (sched != in.scheduled.end())
         for (const Variant& q : sched->second[i])
@@ -279,11 +274,11 @@ void CMRP::FastGather() {
       const double po = open_cum(entered, part, end) - sum_po;
       const double rev = open_cum(due, part, end) - sum_rev;
       const double porev = open_cum(purchase, part, end) - sum_porev;
-      c.bucket[kOnOrder][i]->SetValue(Variant(order));
-      c.bucket[kOnPo][i]->SetValue(Variant(po));
-      c.bucket[kOnHand][i]->SetValue(Variant(onhand));
-      c.bucket[kOnRev][i]->SetValue(Variant(rev));
-      c.bucket[kOnPoRev][i]->SetValue(Variant(porev));
+      Put(cells, kOnOrder, i, order);
+      Put(cells, kOnPo, i, po);
+      Put(cells, kOnHand, i, onhand);
+      Put(cells, kOnRev, i, rev);
+      Put(cells, kOnPoRev, i, porev);
       sum_order += order;
       sum_po += po;
       sum_rev += rev;
