@@ -272,17 +272,6 @@ void CMRP::WalkLevels(bool calc) {
 
 uint32_t CMRP::RowAt(data::Field& partno) { return run_->row_of.at(&partno.Value()); }
 
-const Variant& CMRP::Get(const Variant* row, Family f, int i) {
-  Run& r = *run_;
-  return row ? row[r.at.bucket[f][i]] : r.cols->bucket[f][i]->Value();
-}
-
-void CMRP::Put(Variant* row, Family f, int i, double v) {
-  Run& r = *run_;
-  if (row && r.at.number[f][i]) row[r.at.bucket[f][i]] = Variant(v);
-  else r.cols->bucket[f][i]->SetValue(Variant(v));
-}
-
 void CMRP::RaiseProgress(int16_t mission) {
   Run& r = *run_;
   Args a{Variant(mission), Variant(r.progress), Variant(r.mission_total)};

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -147,7 +146,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
         for (int i = 1; i <= n; ++i) st->second[i] = vb::FormatDate(StartDate(r.cal.end[i], a.lead));
       a.start = st->second.data();
     }
-    const Variant* cells = r.rows[RowAt(*y.partno)];
+    const RowNumbers& numbers = r.numbers[RowAt(*y.partno)];
     double sum_a = 0, sum_b = 0;
     for (int i = 1; i <= n; ++i) {
       double build = 0, sub = 0;
@@ -168,7 +167,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
       const double bi = cum(sub, any_sub) - sum_b;
       sum_b += bi;
       a.a[i] = ai;
-      a.net[i] = Get(cells, kOnOrder, i).ToDouble() - ai - bi;
+      a.net[i] = numbers.onorder[i] - ai - bi;
     }
     const int pos = static_cast<int>(in.scan.size());
     for (const BillLine& l : *a.bill) {
@@ -229,11 +228,11 @@ void CMRP::FastExplosion() {
         edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
       }
 
-      Run::Buckets& row = *ReqRow();
+      RowNumbers& row = *Numbers();
       double req[kMaxBuckets + 1];
       bool negative = false;
       for (int i = 1; i <= n; ++i) {
-        req[i] = row[i].ToDouble();
+        req[i] = row.req[i];
         negative = negative || Negative(req[i]);
       }
       double start_req[kMaxBuckets + 1];
@@ -317,7 +316,7 @@ void CMRP::FastExplosion() {
       }
       failed = !ok;
       for (int i = 1; i <= n; ++i)
-        if (std::memcmp(&req[i], &start_req[i], sizeof(double)) != 0) row[i] = Variant(req[i]);
+        row.req[i] = req[i];
       if (failed) return;
       // The scan reaches a row whose lead time is Null: the run ends there.
       if (fails < end) StartDate(r.cal.end[1], in.scan[fails].lead);

@@ -196,9 +196,8 @@ void CMRP::FastGather() {
   LoadGather(in, window_lit, DateLit(vb::Today()));
 
   // From here on the requirements live in arrays, one per row.
-  r.req.resize(r.rows.size());
-  for (Run::Buckets& b : r.req) b.fill(Variant::Null());
-  r.req_in_arrays = true;
+  r.numbers.resize(r.rows.size());
+  r.in_arrays = true;
 
   static const std::vector<Demand> kNone;
   auto find = [](const auto& map, const std::string& key) -> const std::vector<Demand>& {
@@ -253,7 +252,7 @@ void CMRP::FastGather() {
       const double remaining = StillToIssue(d.qty.ToDouble(), sum_of(in.issued, {d.doc, part}));
       if (remaining > 0) AddRequirement(DayText(d.date.ToDate()), remaining, 1);
     }
-    Run::Buckets* req = &r.req[at];
+    RowNumbers& row = r.numbers[at];
     auto st = in.stock.find(part);
     const double onhand = st == in.stock.end() || st->second.IsNull() ? 0 : st->second.ToDouble();
 
@@ -263,8 +262,9 @@ void CMRP::FastGather() {
     const auto sched = in.scheduled.find(part);
     double sum_order = 0, sum_po = 0, sum_rev = 0, sum_porev = 0;
     for (int i = 1; i <= r.cal.count; ++i) {
-      if ((*req)[i].IsNull()) (*req)[i] = Variant(0.0);
-      if (cells[r.at.bucket[kOnMo][i]].IsNull()) Put(cells, kOnMo, i, 0.0);
+      if (row.req_null & (uint32_t{1} << i)) row.req[i] = 0.0;
+      row.req_null &= ~(uint32_t{1} << i);
+      if (cells[r.at.bucket[kOnMo][i]].IsNull()) Put(cells, c, kOnMo, i, 0.0);
       double scheduled = 0;
       if (sched != in.scheduled.end())
         for (const Variant& q : sched->second[i])
@@ -274,16 +274,16 @@ void CMRP::FastGather() {
       const double po = open_cum(entered, part, end) - sum_po;
       const double rev = open_cum(due, part, end) - sum_rev;
       const double porev = open_cum(purchase, part, end) - sum_porev;
-      Put(cells, kOnOrder, i, order);
-      Put(cells, kOnPo, i, po);
-      Put(cells, kOnHand, i, onhand);
-      Put(cells, kOnRev, i, rev);
-      Put(cells, kOnPoRev, i, porev);
+      row.onorder[i] = order;
+      row.onpo[i] = po;
+      row.onrev[i] = rev;
+      row.onporev[i] = porev;
       sum_order += order;
       sum_po += po;
       sum_rev += rev;
       sum_porev += porev;
     }
+    row.onhand = onhand;
     rs.MoveNext();
     RaiseProgress(2);
     DoEvents();
