@@ -183,6 +183,9 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   // The PARTS row that a cell's part number joins, as the database joins
   // them: its spelling, or null for none (a Null cell joins none).
   const std::string* PartRow(const data::BulkColumn& part, size_t row);
+  // The position in the bills' `parts` of the PARTS row a part number
+  // joins, or -1 for none.
+  int PartId(std::string_view part);
   // A query on the run's connection, read by columns.
   data::BulkResult Read(const std::string& sql);
   // A read-only static query on the run's connection.

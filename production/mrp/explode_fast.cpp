@@ -55,8 +55,11 @@ bool Negative(double v) { return v < 0 || (v == 0 && std::signbit(v)); }
 }  // namespace
 
 struct CMRP::ExplosionInputs {
-  KeyMap<std::vector<BillLine>> bills;    // by assembly row
-  KeyMap<std::vector<BuildLine>> builds;  // by ordered part row
+  // By PARTS row (the bills' `parts`): the bill of an assembly, the
+  // stock-build lines and the subcontracting lines of an ordered part.
+  std::vector<std::vector<BillLine>> bills;
+  std::vector<std::vector<BuildLine>> builds;
+  std::vector<std::vector<std::pair<Variant, Variant>>> subcon;
   DocPartMap<double> saved;               // (order, part row)
   DocPartMap<double> issued;              // (order, part row)
   KeyMap<std::vector<int>> saved_for;     // part row -> scan positions
@@ -75,8 +78,10 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
   static const std::vector<BuildLine> kNoBuilds;
   {
     const Bills& bills = ReadBills();
-    for (const Bills::Line& l : bills.lines)
-      in.bills[bills.parts[l.assm]].push_back({l.spelling, l.engqty, l.wsrate, l.urate});
+    in.bills.resize(bills.parts.size());
+    in.builds.resize(bills.parts.size());
+    in.subcon.resize(bills.parts.size());
+    for (const Bills::Line& l : bills.lines) in.bills[l.assm].push_back({l.spelling, l.engqty, l.wsrate, l.urate});
     DoEvents();
   }
   {
@@ -84,8 +89,8 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
         "SELECT CODETAIL.PARTNO AS ROWNO,COHD.CONO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY AS QTY,COHD.ISDEFBOM,COHD.MAKEDT"
         " FROM CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO WHERE COHD.STATUSSN=1 AND COHD.COPROP=1");
     for (size_t i = 0; i < rs.rows; ++i)
-      if (const std::string* part = PartRow(rs[0], i))
-        in.builds[*part].push_back({rs[1].Text(i), rs[2].Value(i), rs[3].Value(i), rs[4].Value(i)});
+      if (const int id = rs[0].IsNull(i) ? -1 : PartId(rs[0].TextView(i)); id >= 0)
+        in.builds[id].push_back({rs[1].Text(i), rs[2].Value(i), rs[3].Value(i), rs[4].Value(i)});
   }
   // Saved lists and issues sum by order header and part row, Nulls left out
   // as a SUM leaves them.
@@ -109,18 +114,26 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
        "STKTRANHD.STATUSSN=1 AND (STKTRANHD.TRANTYPE='STK020MISS'  OR STKTRANHD.TRANTYPE='STK021RTN1')",
        in.issued);
   // Subcontracting lines by ordered part row.
-  KeyMap<std::vector<std::pair<Variant, Variant>>> subcon;
   {
     const data::BulkResult rs = Read(
         "SELECT SODT.PARTNO AS ROWNO,SODT.MQTY,SOHD.STATUSDT FROM SODT INNER JOIN SOHD ON SODT.SONO=SOHD.SONO "
         "WHERE SOHD.STATUSSN=1");
     for (size_t i = 0; i < rs.rows; ++i)
-      if (const std::string* part = PartRow(rs[0], i)) subcon[*part].push_back({rs[1].Value(i), rs[2].Value(i)});
+      if (const int id = rs[0].IsNull(i) ? -1 : PartId(rs[0].TextView(i)); id >= 0)
+        in.subcon[id].push_back({rs[1].Value(i), rs[2].Value(i)});
   }
 
-  // The scan: a clone of the result set sorted by level, as each X scans it.
-  auto ys = r.rs->Clone(data::adLockUnspecified);
-  ys->SetSort("BOMLEVEL");
+  // The scan: the result set's rows by level, as each X scans them. The
+  // result set stands in that order already when it has rows (a sort is
+  // taken from the rows' own order, so a clone sorted again would walk the
+  // same rows); the walk ends back on its first row.
+  std::shared_ptr<data::Recordset> clone;
+  data::Recordset* ys = r.rs.get();
+  if (ys->Sort() != "BOMLEVEL") {
+    clone = ys->Clone(data::adLockUnspecified);
+    clone->SetSort("BOMLEVEL");
+    ys = clone.get();
+  }
   Columns y(*ys);
   const int n = r.cal.count;
   // A cumulative SUM up to a bucket end: Null (nothing) counts 0, and so
@@ -133,11 +146,11 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
     a.part = y.partno->Value().ToString();
     a.level = y.bomlevel->Value();
     a.lead = y.leadtime->Value();
-    auto b = in.bills.find(a.part);
-    a.bill = b == in.bills.end() ? &kNoBill : &b->second;
-    auto o = in.builds.find(a.part);
-    a.builds = o == in.builds.end() ? &kNoBuilds : &o->second;
-    auto s = subcon.find(a.part);
+    const int id = PartId(a.part);
+    a.bill = id < 0 ? &kNoBill : &in.bills[id];
+    a.builds = id < 0 ? &kNoBuilds : &in.builds[id];
+    static const std::vector<std::pair<Variant, Variant>> kNoSubcon;
+    const auto& subcon = id < 0 ? kNoSubcon : in.subcon[id];
     a.start_fails = a.lead.IsNull();
     if (!a.start_fails) {
       const double days = vb::RoundHalfEven(a.lead.ToDouble());
@@ -156,12 +169,11 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
           build += l.qty.ToDouble();
           any_build = true;
         }
-      if (s != subcon.end())
-        for (const auto& [qty, date] : s->second)
-          if (OnOrBefore(date, r.cal.end[i]) && !qty.IsNull()) {
-            sub += qty.ToDouble();
-            any_sub = true;
-          }
+      for (const auto& [qty, date] : subcon)
+        if (OnOrBefore(date, r.cal.end[i]) && !qty.IsNull()) {
+          sub += qty.ToDouble();
+          any_sub = true;
+        }
       const double ai = cum(build, any_build) - sum_a;
       sum_a += ai;
       const double bi = cum(sub, any_sub) - sum_b;
@@ -183,6 +195,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
         }
     in.scan.push_back(std::move(a));
   }
+  if (!clone && ys->RecordCount() > 0) ys->MoveFirst();
 }
 
 void CMRP::FastExplosion() {
