@@ -26,6 +26,8 @@ namespace {
 
 struct BillLine {
   std::string spelling;
+  bool as_joined;  // spelled exactly as the PARTS row it joins
+  int comp;        // that PARTS row (the bills' `parts`)
   Variant engqty, wsrate, urate;
 };
 
@@ -63,9 +65,11 @@ struct CMRP::ExplosionInputs {
   DocPartMap<double> saved;               // (order, part row)
   DocPartMap<double> issued;              // (order, part row)
   KeyMap<std::vector<int>> saved_for;     // part row -> scan positions
-  // The bill's spelling -> scan positions: exact, as the usage look-up
-  // compares a line's PARTNO with X.
-  std::unordered_map<std::string, std::vector<int>> used_by;
+  // The scan positions whose bill has a line spelling X exactly, as the
+  // usage look-up compares a line's PARTNO with X: by PARTS row for lines
+  // spelled as their PARTS row, by spelling for the others.
+  std::vector<std::vector<int>> used_by;
+  std::unordered_map<std::string, std::vector<int>> used_by_spelling;
   std::vector<Assembly> scan;                                      // the rows Y in scan order
   // The start days of the buckets by lead time in whole days: a factory has
   // few lead times, and each row of one shares its texts.
@@ -81,7 +85,9 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
     in.bills.resize(bills.parts.size());
     in.builds.resize(bills.parts.size());
     in.subcon.resize(bills.parts.size());
-    for (const Bills::Line& l : bills.lines) in.bills[l.assm].push_back({l.spelling, l.engqty, l.wsrate, l.urate});
+    in.used_by.resize(bills.parts.size());
+    for (const Bills::Line& l : bills.lines)
+      in.bills[l.assm].push_back({l.spelling, l.spelling == bills.parts[l.comp], l.comp, l.engqty, l.wsrate, l.urate});
     DoEvents();
   }
   {
@@ -183,7 +189,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
     }
     const int pos = static_cast<int>(in.scan.size());
     for (const BillLine& l : *a.bill) {
-      auto& users = in.used_by[l.spelling];
+      auto& users = l.as_joined ? in.used_by[l.comp] : in.used_by_spelling[l.spelling];
       if (users.empty() || users.back() != pos) users.push_back(pos);
     }
     for (const BuildLine& l : *a.builds)
@@ -234,9 +240,18 @@ void CMRP::FastExplosion() {
       const size_t fails = std::min(end, first_fail);
 
       std::vector<int> edges;
-      if (auto u = in.used_by.find(x); u != in.used_by.end()) edges = u->second;
+      const int id = PartId(x);
+      if (id >= 0 && ReadBills().parts[id] == x) edges = in.used_by[id];
+      bool merge = false;
+      if (auto u = in.used_by_spelling.find(x); u != in.used_by_spelling.end()) {
+        edges.insert(edges.end(), u->second.begin(), u->second.end());
+        merge = true;
+      }
       if (auto s = in.saved_for.find(x); s != in.saved_for.end()) {
         edges.insert(edges.end(), s->second.begin(), s->second.end());
+        merge = true;
+      }
+      if (merge) {
         std::sort(edges.begin(), edges.end());
         edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
       }
