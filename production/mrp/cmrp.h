@@ -5,7 +5,6 @@
 // mission by mission through the event NoticeProgress.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <unordered_map>
 #include <string>

@@ -1,7 +1,9 @@
 // The last steps of a run: AddRequirement, through which every requirement
 // is recorded; the clean-up of rows that carry no quantity (CheckMRP);
 // mission 4, which rounds each part's requirements to its unit and projects
-// its balance per bucket; and the result for a list of wanted parts.
+// its balance per bucket (on the fast path when it writes the rows'
+// numbers into their cells, WriteRows); and the result for a list of
+// wanted parts.
 #include "cmrp.h"
 #include "erp/registry.h"
 
