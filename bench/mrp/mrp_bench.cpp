@@ -1,11 +1,11 @@
 // The planning run on generated factories: CalcMRP on the default factory
 // (10,000 parts on 6 levels, 24 buckets) and on one four times its size,
-// CheckMRP for a leaf and for a list of 100 parts, against T_read: the
+// CheckMRP for a leaf and for a list of 100 parts, against T_read: CalcMRP's
 // result-set statement opened once plus every input row read once with
-// plain selects, measured in the same run. Prints the times, the ratios to
-// their targets and the statements each run executes (which do not grow
-// with the parts). Each time is the best of `runs` (the machine may be busy
-// with other work). On SQLite, and on PostgreSQL when ERP_TEST_PG names a
+// plain selects, in one read snapshot as the run reads, measured in the
+// same run. Prints the times, the ratios to their targets and the
+// statements each run executes (which do not grow with the parts). Each
+// time is the best of `runs` (the machine may be busy with other work). On SQLite, and on PostgreSQL when ERP_TEST_PG names a
 // server.
 //   mrp_bench [runs] [parts-scale]   (default 3 runs; scale 1: 10,000 and 40,000 parts)
 #include <algorithm>
@@ -52,16 +52,18 @@ std::shared_ptr<data::Connection> Prepare(const bench::BenchDatabase& db, const 
   return cn;
 }
 
-// T_read: the result-set statement opened once, and every row of every
-// input table read once.
+// T_read: CalcMRP's own result-set statement opened once, and every row of
+// every input table read once, in one read snapshot as CalcMRP reads them.
 double ReadTime(const std::shared_ptr<data::Connection>& cn) {
   return bench::Best(g_runs, [&] {
+    cn->BeginSnapshot();
     auto rs = std::make_shared<data::Recordset>();
     rs->SetCursorLocation(data::adUseClient);
     rs->Open(Variant(std::string(
                  "SELECT TEMPMRP.*,TEMPMRP2.*,PARTS.PARTNO,PARTS.PARTNM,PARTS.CATEGORYNM,PARTS.COLORNM,PARTS.UNITNM,"
                  "PARTS.LEADTIME,PARTS.MTYPESN FROM (PARTS LEFT JOIN TEMPMRP ON PARTS.PARTNO=TEMPMRP.PARTNO2) LEFT JOIN "
-                 "TEMPMRP2 ON PARTS.PARTNO=TEMPMRP2.PARTNO3 ORDER BY PARTS.PARTNO")),
+                 "TEMPMRP2 ON PARTS.PARTNO=TEMPMRP2.PARTNO3 WHERE (PARTS.POTYPESN<>1 OR PARTS.POTYPESN IS NULL) "
+                 "ORDER BY PARTS.PARTNO")),
              Variant(cn), data::adOpenStatic, data::adLockBatchOptimistic, -1);
     rs->Close();
     for (const auto& t : bench::FactoryTables()) {
@@ -71,6 +73,7 @@ double ReadTime(const std::shared_ptr<data::Connection>& cn) {
         for (int i = 0; i < all->FieldCount(); ++i) (void)all->Field(i).Value();
       all->Close();
     }
+    cn->RollbackTrans();
   });
 }
 

@@ -37,11 +37,15 @@ const Bills& CMRP::ReadBills() {
   return *r.bills;
 }
 
-const std::string* CMRP::PartRow(const data::BulkColumn& part, size_t row) {
-  if (part.IsNull(row)) return nullptr;
+int CMRP::PartId(std::string_view part) {
   const Bills& b = ReadBills();
-  const auto it = b.row_of.find(part.TextView(row));
-  return it == b.row_of.end() ? nullptr : &b.parts[it->second];
+  const auto it = b.row_of.find(part);
+  return it == b.row_of.end() ? -1 : it->second;
+}
+
+const std::string* CMRP::PartRow(const data::BulkColumn& part, size_t row) {
+  const int id = part.IsNull(row) ? -1 : PartId(part.TextView(row));
+  return id < 0 ? nullptr : &ReadBills().parts[id];
 }
 
 data::BulkResult CMRP::Read(const std::string& sql) { return data::ReadColumns(*run_->cn, sql); }

@@ -34,6 +34,38 @@ std::shared_ptr<data::Recordset> OpenDisconnected(const std::string& sql, const 
   return rs;
 }
 
+// The result set, opened as OpenDisconnected opens it (the statement run
+// on the connection, its result attached, the recordset disconnected), from
+// rows whose addresses the run keeps: the recordset takes them over as they
+// are, and rows are never moved or freed while it is open.
+std::shared_ptr<data::Recordset> OpenResult(const std::string& sql, Run& r) {
+  data::ResultSet result = r.cn->Run(sql);
+  auto find = [&](std::string_view name) {
+    for (size_t k = 0; k < result.columns.size(); ++k)
+      if (contract::KeyEquals(result.columns[k].name, name)) return static_cast<int>(k);
+    return -1;
+  };
+  r.at.partno = find("PARTNO");
+  for (int f = 0; f < kFamilies; ++f)
+    for (int i = 1; i <= kMaxBuckets; ++i) {
+      const int k = find(kFamilyNames[f] + std::to_string(i));
+      r.at.bucket[f][i] = k;
+      r.at.number[f][i] = k >= 0 && result.columns[k].type == data::adDouble;
+    }
+  r.rows.reserve(result.rows.size());
+  r.row_of.reserve(result.rows.size());
+  for (auto& row : result.rows) {
+    if (r.at.partno >= 0) r.row_of.emplace(&row[r.at.partno], static_cast<uint32_t>(r.rows.size()));
+    r.rows.push_back(row.data());
+  }
+  auto rs = std::make_shared<data::Recordset>();
+  rs->SetCursorLocation(data::adUseClient);
+  rs->SetCursorType(data::adOpenStatic);
+  if (result.returns_rows()) rs->Attach(std::move(result), r.cn, data::adOpenStatic, data::adLockBatchOptimistic);
+  rs->SetActiveConnection(nullptr);
+  return rs;
+}
+
 // Marks the object busy for one run; a second run started while one is in
 // progress (from the progress handler) is refused before it touches
 // anything.
@@ -92,7 +124,7 @@ bool CMRP::Open(bool calc) {
   }
   r.cal = MakeCalendar(mrp_from_date, weeks, [] { DoEvents(); });
 
-  r.rs = OpenDisconnected(std::string(kSelect) + (calc ? kCalcWhere : "") + kOrder, r.cn);
+  r.rs = OpenResult(std::string(kSelect) + (calc ? kCalcWhere : "") + kOrder, r);
   if (!calc) r.wanted_list = OpenDisconnected(std::string(kSelect) + kListWhere + kOrder, r.cn);
   r.cols = std::make_unique<Columns>(*r.rs);
   if (r.rs->RecordCount() <= 0) {
@@ -237,6 +269,8 @@ void CMRP::WalkLevels(bool calc) {
   }
   walk->Close();
 }
+
+uint32_t CMRP::RowAt(data::Field& partno) { return run_->row_of.at(&partno.Value()); }
 
 void CMRP::RaiseProgress(int16_t mission) {
   Run& r = *run_;

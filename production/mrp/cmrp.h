@@ -5,7 +5,6 @@
 // mission by mission through the event NoticeProgress.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <unordered_map>
 #include <string>
@@ -38,6 +37,34 @@ struct Columns {
   data::Field* bucket[kFamilies][kMaxBuckets + 1];
 };
 
+// Where the result set's columns stand in each of its rows, found once by
+// name as Recordset.Fields finds them.
+struct CellIndex {
+  int partno = -1;
+  int bucket[kFamilies][kMaxBuckets + 1] = {};
+  // A Double column takes a number as it is; any other converts it.
+  bool number[kFamilies][kMaxBuckets + 1] = {};
+};
+
+// The numbers of one result row on the fast path, from mission 2 on. They
+// reach the row's cells once, when mission 4 has projected the row
+// (CMRP::WriteRows): nothing sees the result set before the run hands it
+// over, and a run that fails hands over nothing.
+struct RowNumbers {
+  // The buckets are written before they are read, for the run's buckets.
+  RowNumbers() : req_null(~uint32_t{0}), projected(0), unit_flag(0) {}
+  double req[kMaxBuckets + 1];
+  uint32_t req_null;  // bit i: REQQTYi is still Null (no requirement recorded)
+  double onorder[kMaxBuckets + 1], onpo[kMaxBuckets + 1], onrev[kMaxBuckets + 1], onporev[kMaxBuckets + 1];
+  double onhand;
+  // 0: not projected (yet, or a deleted row); 1: rounded to its unit;
+  // 2: past the level limit, its requirements left unrounded.
+  int8_t projected;
+  int8_t unit_flag;
+  // The buckets of a family kept here, or null for one kept in the cells.
+  double* family(Family f);
+};
+
 // MoveNext that also ends at a recordset whose last row was deleted.
 void Advance(data::Recordset& rs);
 
@@ -64,16 +91,20 @@ struct Run {
   std::shared_ptr<data::Connection> cn;
   std::shared_ptr<data::Recordset> rs;    // the result set
   std::unique_ptr<Columns> cols;          // its columns
+  // The result set's rows as the run handed them to it, in the statement's
+  // order, and each row's position by the address of its PARTNO cell: the
+  // fast path reads and writes their numbers in place, one row found per
+  // row visited instead of one Field.Value call per cell.
+  CellIndex at;
+  std::vector<Variant*> rows;
+  std::unordered_map<const Variant*, uint32_t> row_of;
   std::shared_ptr<data::Recordset> wanted_list;  // the list of wanted parts (CheckMRP)
   std::shared_ptr<data::Recordset> lookup;  // the clone of the client's parts list
   bool list_mode = false;
   std::string wanted;  // the wanted part of single-part mode
-  // The fast path keeps the requirements in arrays from mission 2 on and
-  // writes each REQQTY cell once, in mission 4: a row per PARTNO.
-  using Buckets = std::array<Variant, kMaxBuckets + 1>;
-  bool req_in_arrays = false;
-  std::vector<Buckets> req;
-  std::unordered_map<std::string, int> req_row;
+  // The fast path's numbers, one per row of `rows`, from mission 2 on.
+  bool in_arrays = false;
+  std::vector<RowNumbers> numbers;
   std::unique_ptr<Bills> bills;  // read at first use
 };
 
@@ -130,9 +161,19 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   void RoundAndProject(bool calc);
   void ListResult();
 
-  // The requirement buckets of the result set's current row when they are
-  // kept in arrays, else null.
-  Run::Buckets* ReqRow();
+  // The numbers of the result set's current row when they are kept in
+  // arrays, else null.
+  RowNumbers* Numbers();
+  // The fast path's end of mission 4: every projected row's numbers into
+  // its cells, in the statement's order of rows.
+  void WriteRows();
+  // The position in `rows` of the row a cursor over the result set stands
+  // on, given that cursor's PARTNO field.
+  uint32_t RowAt(data::Field& partno);
+  // Writes a number into bucket i of family f of a row: into its cells
+  // `row` in place, as Field.Value = x writes a Double cell, or through the
+  // field of `c`, whose cursor stands on that row.
+  void Put(Variant* row, Columns& c, Family f, int i, double v);
   // Records a requirement on the result set's current row.
   void AddRequirement(const std::string& date_text, double qty, int kind);
 
@@ -141,6 +182,9 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
   // The PARTS row that a cell's part number joins, as the database joins
   // them: its spelling, or null for none (a Null cell joins none).
   const std::string* PartRow(const data::BulkColumn& part, size_t row);
+  // The position in the bills' `parts` of the PARTS row a part number
+  // joins, or -1 for none.
+  int PartId(std::string_view part);
   // A query on the run's connection, read by columns.
   data::BulkResult Read(const std::string& sql);
   // A read-only static query on the run's connection.
@@ -152,5 +196,12 @@ class CMRP : public Dispatchable<CMRP>, public contract::BusinessObject {
 
   Run* run_ = nullptr;
 };
+
+// Inline: the fast path writes every number of the result through here.
+inline void CMRP::Put(Variant* row, Columns& c, Family f, int i, double v) {
+  const Run& r = *run_;
+  if (r.at.number[f][i]) row[r.at.bucket[f][i]] = Variant(v);
+  else c.bucket[f][i]->SetValue(Variant(v));
+}
 
 }  // namespace erp::gantor::mrp

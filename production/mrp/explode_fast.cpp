@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <unordered_map>
 
@@ -27,6 +26,8 @@ namespace {
 
 struct BillLine {
   std::string spelling;
+  bool as_joined;  // spelled exactly as the PARTS row it joins
+  int comp;        // that PARTS row (the bills' `parts`)
   Variant engqty, wsrate, urate;
 };
 
@@ -56,14 +57,19 @@ bool Negative(double v) { return v < 0 || (v == 0 && std::signbit(v)); }
 }  // namespace
 
 struct CMRP::ExplosionInputs {
-  KeyMap<std::vector<BillLine>> bills;    // by assembly row
-  KeyMap<std::vector<BuildLine>> builds;  // by ordered part row
+  // By PARTS row (the bills' `parts`): the bill of an assembly, the
+  // stock-build lines and the subcontracting lines of an ordered part.
+  std::vector<std::vector<BillLine>> bills;
+  std::vector<std::vector<BuildLine>> builds;
+  std::vector<std::vector<std::pair<Variant, Variant>>> subcon;
   DocPartMap<double> saved;               // (order, part row)
   DocPartMap<double> issued;              // (order, part row)
   KeyMap<std::vector<int>> saved_for;     // part row -> scan positions
-  // The bill's spelling -> scan positions: exact, as the usage look-up
-  // compares a line's PARTNO with X.
-  std::unordered_map<std::string, std::vector<int>> used_by;
+  // The scan positions whose bill has a line spelling X exactly, as the
+  // usage look-up compares a line's PARTNO with X: by PARTS row for lines
+  // spelled as their PARTS row, by spelling for the others.
+  std::vector<std::vector<int>> used_by;
+  std::unordered_map<std::string, std::vector<int>> used_by_spelling;
   std::vector<Assembly> scan;                                      // the rows Y in scan order
   // The start days of the buckets by lead time in whole days: a factory has
   // few lead times, and each row of one shares its texts.
@@ -76,8 +82,12 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
   static const std::vector<BuildLine> kNoBuilds;
   {
     const Bills& bills = ReadBills();
+    in.bills.resize(bills.parts.size());
+    in.builds.resize(bills.parts.size());
+    in.subcon.resize(bills.parts.size());
+    in.used_by.resize(bills.parts.size());
     for (const Bills::Line& l : bills.lines)
-      in.bills[bills.parts[l.assm]].push_back({l.spelling, l.engqty, l.wsrate, l.urate});
+      in.bills[l.assm].push_back({l.spelling, l.spelling == bills.parts[l.comp], l.comp, l.engqty, l.wsrate, l.urate});
     DoEvents();
   }
   {
@@ -85,8 +95,8 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
         "SELECT CODETAIL.PARTNO AS ROWNO,COHD.CONO,CODETAIL.COQTY+CODETAIL.TEMPLETQTY AS QTY,COHD.ISDEFBOM,COHD.MAKEDT"
         " FROM CODETAIL INNER JOIN COHD ON CODETAIL.CONO=COHD.CONO WHERE COHD.STATUSSN=1 AND COHD.COPROP=1");
     for (size_t i = 0; i < rs.rows; ++i)
-      if (const std::string* part = PartRow(rs[0], i))
-        in.builds[*part].push_back({rs[1].Text(i), rs[2].Value(i), rs[3].Value(i), rs[4].Value(i)});
+      if (const int id = rs[0].IsNull(i) ? -1 : PartId(rs[0].TextView(i)); id >= 0)
+        in.builds[id].push_back({rs[1].Text(i), rs[2].Value(i), rs[3].Value(i), rs[4].Value(i)});
   }
   // Saved lists and issues sum by order header and part row, Nulls left out
   // as a SUM leaves them.
@@ -110,18 +120,26 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
        "STKTRANHD.STATUSSN=1 AND (STKTRANHD.TRANTYPE='STK020MISS'  OR STKTRANHD.TRANTYPE='STK021RTN1')",
        in.issued);
   // Subcontracting lines by ordered part row.
-  KeyMap<std::vector<std::pair<Variant, Variant>>> subcon;
   {
     const data::BulkResult rs = Read(
         "SELECT SODT.PARTNO AS ROWNO,SODT.MQTY,SOHD.STATUSDT FROM SODT INNER JOIN SOHD ON SODT.SONO=SOHD.SONO "
         "WHERE SOHD.STATUSSN=1");
     for (size_t i = 0; i < rs.rows; ++i)
-      if (const std::string* part = PartRow(rs[0], i)) subcon[*part].push_back({rs[1].Value(i), rs[2].Value(i)});
+      if (const int id = rs[0].IsNull(i) ? -1 : PartId(rs[0].TextView(i)); id >= 0)
+        in.subcon[id].push_back({rs[1].Value(i), rs[2].Value(i)});
   }
 
-  // The scan: a clone of the result set sorted by level, as each X scans it.
-  auto ys = r.rs->Clone(data::adLockUnspecified);
-  ys->SetSort("BOMLEVEL");
+  // The scan: the result set's rows by level, as each X scans them. The
+  // result set stands in that order already when it has rows (a sort is
+  // taken from the rows' own order, so a clone sorted again would walk the
+  // same rows); the walk ends back on its first row.
+  std::shared_ptr<data::Recordset> clone;
+  data::Recordset* ys = r.rs.get();
+  if (ys->Sort() != "BOMLEVEL") {
+    clone = ys->Clone(data::adLockUnspecified);
+    clone->SetSort("BOMLEVEL");
+    ys = clone.get();
+  }
   Columns y(*ys);
   const int n = r.cal.count;
   // A cumulative SUM up to a bucket end: Null (nothing) counts 0, and so
@@ -134,11 +152,11 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
     a.part = y.partno->Value().ToString();
     a.level = y.bomlevel->Value();
     a.lead = y.leadtime->Value();
-    auto b = in.bills.find(a.part);
-    a.bill = b == in.bills.end() ? &kNoBill : &b->second;
-    auto o = in.builds.find(a.part);
-    a.builds = o == in.builds.end() ? &kNoBuilds : &o->second;
-    auto s = subcon.find(a.part);
+    const int id = PartId(a.part);
+    a.bill = id < 0 ? &kNoBill : &in.bills[id];
+    a.builds = id < 0 ? &kNoBuilds : &in.builds[id];
+    static const std::vector<std::pair<Variant, Variant>> kNoSubcon;
+    const auto& subcon = id < 0 ? kNoSubcon : in.subcon[id];
     a.start_fails = a.lead.IsNull();
     if (!a.start_fails) {
       const double days = vb::RoundHalfEven(a.lead.ToDouble());
@@ -147,6 +165,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
         for (int i = 1; i <= n; ++i) st->second[i] = vb::FormatDate(StartDate(r.cal.end[i], a.lead));
       a.start = st->second.data();
     }
+    const RowNumbers& numbers = r.numbers[RowAt(*y.partno)];
     double sum_a = 0, sum_b = 0;
     for (int i = 1; i <= n; ++i) {
       double build = 0, sub = 0;
@@ -156,22 +175,21 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
           build += l.qty.ToDouble();
           any_build = true;
         }
-      if (s != subcon.end())
-        for (const auto& [qty, date] : s->second)
-          if (OnOrBefore(date, r.cal.end[i]) && !qty.IsNull()) {
-            sub += qty.ToDouble();
-            any_sub = true;
-          }
+      for (const auto& [qty, date] : subcon)
+        if (OnOrBefore(date, r.cal.end[i]) && !qty.IsNull()) {
+          sub += qty.ToDouble();
+          any_sub = true;
+        }
       const double ai = cum(build, any_build) - sum_a;
       sum_a += ai;
       const double bi = cum(sub, any_sub) - sum_b;
       sum_b += bi;
       a.a[i] = ai;
-      a.net[i] = y.bucket[kOnOrder][i]->Value().ToDouble() - ai - bi;
+      a.net[i] = numbers.onorder[i] - ai - bi;
     }
     const int pos = static_cast<int>(in.scan.size());
     for (const BillLine& l : *a.bill) {
-      auto& users = in.used_by[l.spelling];
+      auto& users = l.as_joined ? in.used_by[l.comp] : in.used_by_spelling[l.spelling];
       if (users.empty() || users.back() != pos) users.push_back(pos);
     }
     for (const BuildLine& l : *a.builds)
@@ -183,6 +201,7 @@ void CMRP::LoadExplosion(ExplosionInputs& in) {
         }
     in.scan.push_back(std::move(a));
   }
+  if (!clone && ys->RecordCount() > 0) ys->MoveFirst();
 }
 
 void CMRP::FastExplosion() {
@@ -221,18 +240,27 @@ void CMRP::FastExplosion() {
       const size_t fails = std::min(end, first_fail);
 
       std::vector<int> edges;
-      if (auto u = in.used_by.find(x); u != in.used_by.end()) edges = u->second;
+      const int id = PartId(x);
+      if (id >= 0 && ReadBills().parts[id] == x) edges = in.used_by[id];
+      bool merge = false;
+      if (auto u = in.used_by_spelling.find(x); u != in.used_by_spelling.end()) {
+        edges.insert(edges.end(), u->second.begin(), u->second.end());
+        merge = true;
+      }
       if (auto s = in.saved_for.find(x); s != in.saved_for.end()) {
         edges.insert(edges.end(), s->second.begin(), s->second.end());
+        merge = true;
+      }
+      if (merge) {
         std::sort(edges.begin(), edges.end());
         edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
       }
 
-      Run::Buckets& row = *ReqRow();
+      RowNumbers& row = *Numbers();
       double req[kMaxBuckets + 1];
       bool negative = false;
       for (int i = 1; i <= n; ++i) {
-        req[i] = row[i].ToDouble();
+        req[i] = row.req[i];
         negative = negative || Negative(req[i]);
       }
       double start_req[kMaxBuckets + 1];
@@ -316,7 +344,7 @@ void CMRP::FastExplosion() {
       }
       failed = !ok;
       for (int i = 1; i <= n; ++i)
-        if (std::memcmp(&req[i], &start_req[i], sizeof(double)) != 0) row[i] = Variant(req[i]);
+        row.req[i] = req[i];
       if (failed) return;
       // The scan reaches a row whose lead time is Null: the run ends there.
       if (fails < end) StartDate(r.cal.end[1], in.scan[fails].lead);

@@ -1,16 +1,29 @@
 // The last steps of a run: AddRequirement, through which every requirement
 // is recorded; the clean-up of rows that carry no quantity (CheckMRP);
 // mission 4, which rounds each part's requirements to its unit and projects
-// its balance per bucket; and the result for a list of wanted parts.
+// its balance per bucket (on the fast path when it writes the rows'
+// numbers into their cells, WriteRows); and the result for a list of
+// wanted parts.
 #include "cmrp.h"
 #include "erp/registry.h"
 
 namespace erp::gantor::mrp {
 
-Run::Buckets* CMRP::ReqRow() {
+double* RowNumbers::family(Family f) {
+  switch (f) {
+    case kReq: return req;
+    case kOnOrder: return onorder;
+    case kOnPo: return onpo;
+    case kOnRev: return onrev;
+    case kOnPoRev: return onporev;
+    default: return nullptr;
+  }
+}
+
+RowNumbers* CMRP::Numbers() {
   Run& r = *run_;
-  if (!r.req_in_arrays) return nullptr;
-  return &r.req[r.req_row.at(r.cols->partno->Value().ToString())];
+  if (!r.in_arrays) return nullptr;
+  return &r.numbers[RowAt(*r.cols->partno)];
 }
 
 void CMRP::AddRequirement(const std::string& date_text, double qty, int kind) {
@@ -18,8 +31,10 @@ void CMRP::AddRequirement(const std::string& date_text, double qty, int kind) {
   const std::string day = RequirementDay(date_text, r.cols->leadtime->Value(), kind);
   const int i = BucketOfDay(r.cal, day);
   if (i == 0) return;
-  if (Run::Buckets* row = ReqRow()) {
-    (*row)[i] = Variant(Recorded((*row)[i], qty));
+  if (RowNumbers* row = Numbers()) {
+    const uint32_t bit = uint32_t{1} << i;
+    row->req[i] = Recorded(row->req_null & bit ? Variant::Null() : Variant(row->req[i]), qty);
+    row->req_null &= ~bit;
     return;
   }
   data::Field& f = *r.cols->bucket[kReq][i];
@@ -35,11 +50,13 @@ void CMRP::CleanUp() {
   rs.MoveFirst();
   while (!rs.EOF()) {
     bool empty = true;
-    Run::Buckets* row = ReqRow();
+    RowNumbers* row = Numbers();
     for (int i = 1; i <= r.cal.count && empty; ++i)
       for (Family f : kCounted) {
-        const Variant& v = f == kReq && row ? (*row)[i] : c.bucket[f][i]->Value();
-        if (v.IsNull() || v.ToDouble() != 0) {
+        // What the fast path keeps in arrays is a number by then.
+        const double* kept = row ? row->family(f) : nullptr;
+        const Variant& v = kept ? Variant() : c.bucket[f][i]->Value();
+        if (kept ? kept[i] != 0 : v.IsNull() || v.ToDouble() != 0) {
           empty = false;
           break;
         }
@@ -79,22 +96,57 @@ void CMRP::RoundAndProject(bool calc) {
     if (!level.IsNull() && level.ToLong() > r.level_limit) {
       // Rows past the limit keep their requirements unrounded.
       for (; !rs.EOF(); rs.MoveNext())
-        if (Run::Buckets* row = ReqRow())
-          for (int i = 1; i <= r.cal.count; ++i) c.bucket[kReq][i]->SetValue((*row)[i]);
+        if (RowNumbers* row = Numbers()) row->projected = 2;
       break;
     }
-    Run::Buckets* row = ReqRow();
-    double balance = OpeningBalance(c.bucket[kOnHand][1]->Value());
-    for (int i = 1; i <= r.cal.count; ++i) {
-      const double req = RoundRequirement(row ? (*row)[i] : c.bucket[kReq][i]->Value(), flag);
-      c.bucket[kReq][i]->SetValue(Variant(req));
-      balance = NextBalance(balance, c.bucket[kOnRev][i]->Value(), c.bucket[kOnPoRev][i]->Value(), req);
-      c.bucket[kOnHandNet][i]->SetValue(Variant(balance));
+    if (RowNumbers* row = Numbers()) {
+      // The fast path projects the row when it writes it (WriteRows).
+      row->projected = 1;
+      row->unit_flag = static_cast<int8_t>(flag);
+    } else {
+      double balance = OpeningBalance(c.bucket[kOnHand][1]->Value());
+      for (int i = 1; i <= r.cal.count; ++i) {
+        const double req = RoundRequirement(c.bucket[kReq][i]->Value(), flag);
+        c.bucket[kReq][i]->SetValue(Variant(req));
+        balance = NextBalance(balance, c.bucket[kOnRev][i]->Value(), c.bucket[kOnPoRev][i]->Value(), req);
+        c.bucket[kOnHandNet][i]->SetValue(Variant(balance));
+      }
     }
     RaiseProgress(4);
   }
+  if (r.in_arrays) WriteRows();
   rs.SetSort(calc ? "CATEGORYNM,PARTNM,PARTNO" : "BOMLEVEL,CATEGORYNM,PARTNM,PARTNO");
   rs.MoveFirst();
+}
+
+void CMRP::WriteRows() {
+  Run& r = *run_;
+  // A clone in the statement's order of rows walks them as they lie in
+  // memory, one row after the other, and skips the deleted ones.
+  auto all = r.rs->Clone(data::adLockUnspecified);
+  Columns c(*all);
+  const int n = r.cal.count;
+  for (all->MoveFirst(); !all->EOF(); all->MoveNext()) {
+    const uint32_t at = RowAt(*c.partno);
+    RowNumbers& row = r.numbers[at];
+    if (row.projected == 0) continue;
+    Variant* cells = r.rows[at];
+    double req[kMaxBuckets + 1];
+    for (int i = 1; i <= n; ++i)
+      req[i] = row.projected == 1 ? RoundRequirement(Variant(row.req[i]), row.unit_flag) : row.req[i];
+    for (int i = 1; i <= n; ++i) Put(cells, c, kReq, i, req[i]);
+    for (int i = 1; i <= n; ++i) Put(cells, c, kOnPo, i, row.onpo[i]);
+    for (int i = 1; i <= n; ++i) Put(cells, c, kOnRev, i, row.onrev[i]);
+    for (int i = 1; i <= n; ++i) Put(cells, c, kOnHand, i, row.onhand);
+    for (int i = 1; i <= n; ++i) Put(cells, c, kOnOrder, i, row.onorder[i]);
+    for (int i = 1; i <= n; ++i) Put(cells, c, kOnPoRev, i, row.onporev[i]);
+    if (row.projected != 1) continue;
+    double balance = OpeningBalance(Variant(row.onhand));
+    for (int i = 1; i <= n; ++i) {
+      balance = NextBalance(balance, Variant(row.onrev[i]), Variant(row.onporev[i]), req[i]);
+      Put(cells, c, kOnHandNet, i, balance);
+    }
+  }
 }
 
 void CMRP::ListResult() {

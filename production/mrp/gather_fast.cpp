@@ -27,7 +27,7 @@ struct DocLine {
 
 // One open-supply source: its lines by PARTS row, and its settlements.
 struct SupplySource {
-  KeyMap<std::vector<DocLine>> lines;
+  std::vector<std::vector<DocLine>> lines;  // by PARTS row (the bills' `parts`)
   DocPartMap<Variant> settled;
   bool reverse = false;  // the line quantity is the stock quantity with its sign reversed
 };
@@ -41,17 +41,26 @@ struct Demand {
 }  // namespace
 
 struct CMRP::GatherInputs {
-  KeyMap<std::vector<Demand>> customer, subcon;  // by PARTS row, in header order
+  // By PARTS row (the bills' `parts`), each sized to them when read.
+  std::vector<std::vector<Demand>> customer, subcon;  // in header order
+  std::vector<Variant> stock;                         // Null: no stock line
+  // Scheduled production: per bucket the groups' sums.
+  std::vector<std::vector<std::vector<Variant>>> scheduled;
   DocPartMap<Variant> shipped, issued;
-  KeyMap<Variant> stock;
-  // Scheduled production: by PARTS row, per bucket the groups' sums.
-  KeyMap<std::vector<std::vector<Variant>>> scheduled;
   SupplySource stock_build, subcon_due, lend_due, purchase_due, returns, purchase_entered, subcon_entered,
       lend_entered;
 };
 
 void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std::string& today_lit) {
   Run& r = *run_;
+  const std::vector<std::string>& parts = ReadBills().parts;
+  auto part_id = [&](const data::BulkColumn& part, size_t row) {
+    return part.IsNull(row) ? -1 : PartId(part.TextView(row));
+  };
+  in.customer.resize(parts.size());
+  in.subcon.resize(parts.size());
+  in.stock.assign(parts.size(), Variant::Null());
+  in.scheduled.resize(parts.size());
   auto read = [&](const std::string& sql, const std::function<void(const data::BulkResult&, size_t)>& row) {
     const data::BulkResult rs = Read(sql);
     for (size_t i = 0; i < rs.rows; ++i) row(rs, i);
@@ -70,8 +79,8 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
        " WHERE (COHD.STATUSSN=1 OR COHD.STATUSSN=5) AND COHD.COPROP<>1 AND PARTS.POTYPESN<>1"
        " GROUP BY PARTS.PARTNO,COHD.CONO,COHD.SHIPDT ORDER BY PARTS.PARTNO,COHD.CONO ASC",
        [&](const data::BulkResult& rs, size_t row) {
-         in.customer[rs[0].Text(row)].push_back(
-             {rs[1].Text(row), rs[2].Value(row), rs[3].Value(row)});
+         if (const int id = part_id(rs[0], row); id >= 0)
+           in.customer[id].push_back({rs[1].Text(row), rs[2].Value(row), rs[3].Value(row)});
        });
   sums("SELECT COHD.CONO,STKTRANDT.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM (STKTRANDT INNER JOIN STKTRANHD "
        "ON STKTRANDT.TRANNO=STKTRANHD.TRANNO) INNER JOIN COHD ON STKTRANDT.REFERENCE=COHD.CONO WHERE "
@@ -82,8 +91,8 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
        "ON SODTBOM.SONO=SOHD.SONO WHERE SOHD.STATUSSN=1"
        " GROUP BY SODTBOM.PARTNO,SOHD.SONO,SOHD.STATUSDT ORDER BY SODTBOM.PARTNO,SOHD.SONO",
        [&](const data::BulkResult& rs, size_t row) {
-         if (const std::string* part = PartRow(rs[0], row))
-           in.subcon[*part].push_back({rs[1].Text(row), rs[2].Value(row), rs[3].Value(row)});
+         if (const int id = part_id(rs[0], row); id >= 0)
+           in.subcon[id].push_back({rs[1].Text(row), rs[2].Value(row), rs[3].Value(row)});
        });
   sums("SELECT SOHD.SONO,STKTRANDT.PARTNO AS ROWNO,SUM(STKTRANDT.QTY) AS QTY FROM (STKTRANHD INNER JOIN STKTRANDT "
        "ON STKTRANHD.TRANNO=STKTRANDT.TRANNO) INNER JOIN SOHD ON STKTRANDT.REFERENCE=SOHD.SONO WHERE "
@@ -95,7 +104,7 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
            window_lit +
            " AND STKTRANHD.TRANTYPE<>'STK027CLOSE' AND STKTRANHD.TRANTYPE<>'STK024MRPL' GROUP BY STKTRANDT.PARTNO",
        [&](const data::BulkResult& rs, size_t row) {
-         if (const std::string* part = PartRow(rs[0], row)) in.stock[*part] = rs[1].Value(row);
+         if (const int id = part_id(rs[0], row); id >= 0) in.stock[id] = rs[1].Value(row);
        });
 
   // Scheduled production: the groups of each bucket end, as the engine
@@ -110,9 +119,9 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
              "MPSDT.MOSHIPDT>=" +
              today_lit + " GROUP BY CODETAIL.PARTNO,CODETAIL.CONO ORDER BY CODETAIL.PARTNO,CODETAIL.CONO",
          [&](const data::BulkResult& rs, size_t row) {
-           const std::string* part = PartRow(rs[0], row);
-           if (!part) return;
-           auto& buckets = in.scheduled[*part];
+           const int id = part_id(rs[0], row);
+           if (id < 0) return;
+           auto& buckets = in.scheduled[id];
            buckets.resize(r.cal.count + 1);
            // A group with no line up to a bucket end is no group of that end.
            for (int i = 1; i <= r.cal.count; ++i)
@@ -124,18 +133,19 @@ void CMRP::LoadGather(GatherInputs& in, const std::string& window_lit, const std
   // the document header the reference joins and the part row.
   auto source = [&](SupplySource& s, const std::string& lines_sql, const std::string& settle_sql, bool reverse) {
     s.reverse = reverse;
+    s.lines.resize(parts.size());
     read(lines_sql, [&](const data::BulkResult& rs, size_t row) {
-      const std::string* part = PartRow(rs[0], row);
-      if (!part) return;
+      const int id = part_id(rs[0], row);
+      if (id < 0) return;
       Variant q = rs[2].Value(row);
       if (reverse && !q.IsNull()) q = vb::Neg(q);
-      s.lines[*part].push_back({rs[1].Text(row), q, rs[3].Value(row), Variant()});
+      s.lines[id].push_back({rs[1].Text(row), q, rs[3].Value(row), Variant()});
     });
     sums(settle_sql, s.settled);
     // Each line's settlement, found once.
-    for (auto& [part, lines] : s.lines)
-      for (DocLine& l : lines) {
-        auto it = s.settled.find({l.doc, part});
+    for (size_t id = 0; id < s.lines.size(); ++id)
+      for (DocLine& l : s.lines[id]) {
+        auto it = s.settled.find({l.doc, parts[id]});
         l.settled = it == s.settled.end() ? Variant::Null() : it->second;
       }
   };
@@ -195,23 +205,11 @@ void CMRP::FastGather() {
   const std::string window_lit = BeginGather();
   LoadGather(in, window_lit, DateLit(vb::Today()));
 
-  // From here on the requirements live in arrays, one row per part.
-  {
-    auto all = rs.Clone(data::adLockUnspecified);
-    data::Field& part = all->Field("PARTNO");
-    for (all->MoveFirst(); !all->EOF(); all->MoveNext()) {
-      r.req_row.emplace(part.Value().ToString(), static_cast<int>(r.req.size()));
-      r.req.emplace_back();
-      r.req.back().fill(Variant::Null());
-    }
-    r.req_in_arrays = true;
-  }
+  // From here on the requirements live in arrays, one per row.
+  r.numbers.resize(r.rows.size());
+  r.in_arrays = true;
 
   static const std::vector<Demand> kNone;
-  auto find = [](const auto& map, const std::string& key) -> const std::vector<Demand>& {
-    auto it = map.find(key);
-    return it == map.end() ? kNone : it->second;
-  };
   auto sum_of = [](const DocPartMap<Variant>& m, const DocPart& k) {
     auto it = m.find(k);
     return it == m.end() ? Variant::Null() : it->second;
@@ -223,12 +221,9 @@ void CMRP::FastGather() {
     const SupplySource* source;
     const std::vector<DocLine>* lines;
   };
-  auto lines_of = [&](std::initializer_list<const SupplySource*> sources, const std::string& part) {
+  auto lines_of = [&](std::initializer_list<const SupplySource*> sources, int id) {
     std::vector<PartLines> out;
-    for (const SupplySource* s : sources) {
-      auto it = s->lines.find(part);
-      out.push_back({s, it == s->lines.end() ? &kNoLines : &it->second});
-    }
+    for (const SupplySource* s : sources) out.push_back({s, id < 0 ? &kNoLines : &s->lines[id]});
     return out;
   };
   auto open_cum = [&](const std::vector<PartLines>& family, const std::string& part, Date end) {
@@ -246,49 +241,53 @@ void CMRP::FastGather() {
   };
 
   for (; !rs.EOF();) {
+    const uint32_t at = RowAt(*c.partno);
+    Variant* cells = r.rows[at];
     const std::string part = c.partno->Value().ToString();
-    for (const Demand& d : find(in.customer, part)) {
+    // The PARTS row its inputs were read by (none: a row that joins none).
+    const int id = PartId(part);
+    for (const Demand& d : id < 0 ? kNone : in.customer[id]) {
       const double shipped = NetShipped(sum_of(in.shipped, {d.doc, part}));
       if (d.qty.IsNull()) continue;
       const double open = d.qty.ToDouble() - shipped;
       if (open > 0) AddRequirement(DayText(d.date.ToDate()), open, 0);
     }
-    for (const Demand& d : find(in.subcon, part)) {
+    for (const Demand& d : id < 0 ? kNone : in.subcon[id]) {
       if (d.qty.IsNull() || !(d.qty.ToDouble() > 0)) continue;
       const double remaining = StillToIssue(d.qty.ToDouble(), sum_of(in.issued, {d.doc, part}));
       if (remaining > 0) AddRequirement(DayText(d.date.ToDate()), remaining, 1);
     }
-    Run::Buckets* req = ReqRow();
-    auto st = in.stock.find(part);
-    const double onhand = st == in.stock.end() || st->second.IsNull() ? 0 : st->second.ToDouble();
+    RowNumbers& row = r.numbers[at];
+    const double onhand = id < 0 || in.stock[id].IsNull() ? 0 : in.stock[id].ToDouble();
 
-    const auto entered = lines_of({&in.purchase_entered, &in.returns, &in.subcon_entered, &in.lend_entered}, part);
-    const auto due = lines_of({&in.stock_build, &in.subcon_due, &in.lend_due}, part);
-    const auto purchase = lines_of({&in.purchase_due, &in.returns}, part);
-    const auto sched = in.scheduled.find(part);
+    const auto entered = lines_of({&in.purchase_entered, &in.returns, &in.subcon_entered, &in.lend_entered}, id);
+    const auto due = lines_of({&in.stock_build, &in.subcon_due, &in.lend_due}, id);
+    const auto purchase = lines_of({&in.purchase_due, &in.returns}, id);
+    const std::vector<std::vector<Variant>>* sched = id < 0 || in.scheduled[id].empty() ? nullptr : &in.scheduled[id];
     double sum_order = 0, sum_po = 0, sum_rev = 0, sum_porev = 0;
     for (int i = 1; i <= r.cal.count; ++i) {
-      if ((*req)[i].IsNull()) (*req)[i] = Variant(0.0);
-      if (c.bucket[kOnMo][i]->Value().IsNull()) c.bucket[kOnMo][i]->SetValue(Variant(0.0));
+      if (row.req_null & (uint32_t{1} << i)) row.req[i] = 0.0;
+      row.req_null &= ~(uint32_t{1} << i);
+      if (cells[r.at.bucket[kOnMo][i]].IsNull()) Put(cells, c, kOnMo, i, 0.0);
       double scheduled = 0;
-      if (sched != in.scheduled.end())
-        for (const Variant& q : sched->second[i])
+      if (sched)
+        for (const Variant& q : (*sched)[i])
           if (!q.IsNull() && q.ToDouble() > 0) scheduled += q.ToDouble();
       const Date end = r.cal.end[i];
       const double order = scheduled - sum_order;
       const double po = open_cum(entered, part, end) - sum_po;
       const double rev = open_cum(due, part, end) - sum_rev;
       const double porev = open_cum(purchase, part, end) - sum_porev;
-      c.bucket[kOnOrder][i]->SetValue(Variant(order));
-      c.bucket[kOnPo][i]->SetValue(Variant(po));
-      c.bucket[kOnHand][i]->SetValue(Variant(onhand));
-      c.bucket[kOnRev][i]->SetValue(Variant(rev));
-      c.bucket[kOnPoRev][i]->SetValue(Variant(porev));
+      row.onorder[i] = order;
+      row.onpo[i] = po;
+      row.onrev[i] = rev;
+      row.onporev[i] = porev;
       sum_order += order;
       sum_po += po;
       sum_rev += rev;
       sum_porev += porev;
     }
+    row.onhand = onhand;
     rs.MoveNext();
     RaiseProgress(2);
     DoEvents();

@@ -23,17 +23,18 @@ struct Line {
   int row;               // the PARTS row it joins
 };
 
+// The nodes: the PARTS rows of the bills (by their positions there), then
+// any result row that joins none of them.
 struct Graph {
-  KeyMap<int> row_of;  // PARTS row by its part number
-  std::vector<std::string> rows;
-  std::vector<std::vector<Line>> lines;  // per row: its bill lines
+  explicit Graph(const Bills& b) : bills(b), lines(b.parts.size()) {}
+  const Bills& bills;
+  KeyMap<int> extra;
+  std::vector<std::vector<Line>> lines;  // per node: its bill lines
 
   int Row(const std::string& s) {
-    auto [it, added] = row_of.emplace(s, static_cast<int>(rows.size()));
-    if (added) {
-      rows.push_back(s);
-      lines.emplace_back();
-    }
+    if (auto it = bills.row_of.find(s); it != bills.row_of.end()) return it->second;
+    auto [it, added] = extra.emplace(s, static_cast<int>(lines.size()));
+    if (added) lines.emplace_back();
     return it->second;
   }
 };
@@ -45,31 +46,31 @@ bool CMRP::FastLevels(bool calc) {
   data::Recordset& rs = *r.rs;
   Columns& c = *r.cols;
 
-  Graph g;
-  {
-    const Bills& bills = ReadBills();
-    for (const std::string& p : bills.parts) g.Row(p);
-    for (const Bills::Line& l : bills.lines) g.lines[l.assm].push_back({l.spelling, l.comp});
-    DoEvents();
-  }
+  Graph g(ReadBills());
+  for (const Bills::Line& l : g.bills.lines) g.lines[l.assm].push_back({l.spelling, l.comp});
+  DoEvents();
 
-  // The walk list: the result rows in the statement's order.
+  // The walk list: the result rows in the statement's order, which is the
+  // order of `rows` (a new clone, before any row is deleted). Each with its
+  // node; a result row that PARTS has no line for is a node of its own.
   auto walk = rs.Clone(data::adLockUnspecified);
+  data::Field& walk_part = walk->Field("PARTNO");
+  data::Field& walk_type = walk->Field("MTYPESN");
   std::vector<std::string> order;
   std::vector<Variant> types;
   for (walk->MoveFirst(); !walk->EOF(); walk->MoveNext()) {
-    order.push_back(walk->Field("PARTNO").Value().ToString());
-    types.push_back(walk->Field("MTYPESN").Value());
+    order.push_back(walk_part.Value().ToString());
+    types.push_back(walk_type.Value());
   }
+  std::vector<int> node(order.size());
+  for (size_t k = 0; k < order.size(); ++k) node[k] = g.Row(order[k]);
   auto made = [](const Variant& t) { return !t.IsNull() && vb::Truth(vb::Compare(t, Variant(int16_t{1}), vb::Cmp::Gt)); };
-  // A result row that PARTS has no line for is a row of its own.
-  for (const auto& p : order) g.Row(p);
 
   // Roots: the rows the walks start from.
-  const size_t n = g.rows.size();
+  const size_t n = g.lines.size();
   std::vector<char> root(n, 0);
   for (size_t k = 0; k < order.size(); ++k)
-    if (!calc || made(types[k])) root[g.row_of[order[k]]] = 1;
+    if (!calc || made(types[k])) root[node[k]] = 1;
 
   // Depth-first from the roots: a loop sends the mission to the walks; the
   // post-order reversed is a topological order of what the walks reach.
@@ -105,13 +106,17 @@ bool CMRP::FastLevels(bool calc) {
       for (const Line& l : g.lines[*it]) depth[l.row] = std::max(depth[l.row], depth[*it] + 1);
   // The level of a result row: 0, or one below the deepest walked assembly
   // whose line spells it exactly.
-  std::unordered_map<std::string, int32_t> level;
-  for (const auto& p : order) level[p] = 0;
+  // Per spelling: the first result row that spells it, which holds the
+  // level of every row spelled so.
+  std::unordered_map<std::string_view, size_t> by_spelling;
+  std::vector<size_t> slot(order.size());
+  for (size_t k = 0; k < order.size(); ++k) slot[k] = by_spelling.emplace(order[k], k).first->second;
+  std::vector<int32_t> level(order.size(), 0);
   for (int v : post)
     if (depth[v] >= 0)
       for (const Line& l : g.lines[v]) {
-        auto at = level.find(l.spelling);
-        if (at != level.end()) at->second = std::max(at->second, depth[v] + 1);
+        auto at = by_spelling.find(l.spelling);
+        if (at != by_spelling.end()) level[at->second] = std::max(level[at->second], depth[v] + 1);
       }
 
   // CheckMRP: whether a walk leads to a wanted part, per row (an assembly)
@@ -127,9 +132,9 @@ bool CMRP::FastLevels(bool calc) {
     for (int v : post)
       for (const Line& l : g.lines[v])
         if (g.lines[l.row].empty() ? wanted_leaf(l.spelling) : leads[l.row]) leads[v] = 1;
-  auto stays = [&](const std::string& p) {
-    const int v = g.row_of[p];
-    return g.lines[v].empty() ? wanted_leaf(p) : leads[v] != 0;
+  auto stays = [&](size_t k) {
+    const int v = node[k];
+    return g.lines[v].empty() ? wanted_leaf(order[k]) : leads[v] != 0;
   };
 
   // The events of the walk list: CheckMRP's list skips a row that an earlier
@@ -142,9 +147,9 @@ bool CMRP::FastLevels(bool calc) {
   for (size_t k = 0; k < order.size(); ++k) {
     if (!calc) {
       const std::string& p = order[k];
-      if (reached.count(p) && !stays(p)) continue;
+      if (reached.count(p) && !stays(k)) continue;
       reached.insert(p);
-      const int v = g.row_of[p];
+      const int v = node[k];
       if (!expanded[v]) {
         std::vector<int> todo{v};
         expanded[v] = 1;
@@ -168,11 +173,11 @@ bool CMRP::FastLevels(bool calc) {
 
   // The levels and deletions into the result set.
   for (rs.MoveFirst(); !rs.EOF(); Advance(rs)) {
-    const std::string p = c.partno->Value().ToString();
-    if (!calc && !stays(p)) rs.Delete();
-    else c.bomlevel->SetValue(Variant(level[p]));
+    const size_t k = RowAt(*c.partno);
+    if (!calc && !stays(k)) rs.Delete();
+    else c.bomlevel->SetValue(Variant(level[slot[k]]));
   }
-  rs.SetSort("PARTNO");
+  // The result set stays sorted by PARTNO, as both entries sorted it.
   return true;
 }
 
