@@ -131,10 +131,14 @@ class SqliteSession : public Session {
     // A caller that reads by columns gets its cells filled straight from the rows.
     BulkResult* bulk = n > 0 ? TakeBulkSink() : nullptr;
     if (bulk) StartBulk(*bulk, p.columns);
+    // A read-only recordset gets compact cells.
+    std::shared_ptr<CellRows> cells = n > 0 && !bulk && TakeCellsRequest() ? std::make_shared<CellRows>(n) : nullptr;
     for (;;) {
       int rc = sqlite3_step(st);
       if (rc == SQLITE_ROW && bulk) {
         AppendBulkRow(st, p.kinds, *bulk);
+      } else if (rc == SQLITE_ROW && cells) {
+        AppendCellRow(st, p.kinds, *cells);
       } else if (rc == SQLITE_ROW) {
         std::vector<Variant> row;
         row.reserve(n);
@@ -156,7 +160,11 @@ class SqliteSession : public Session {
       FinishBulk(*bulk, p.kinds);
       for (int c = 0; c < n; ++c) rs.columns[c] = bulk->columns[c].info();
     }
-    for (int c = 0; c < n && !bulk; ++c)
+    if (cells) {
+      FinishCells(*cells, rs.columns, p.kinds);
+      rs.cells = std::move(cells);
+    }
+    for (int c = 0; c < n && !bulk && !rs.cells; ++c)
       if (p.kinds[c] == ValueKind::ByValue) TypeByValues(rs, c);  // expression columns
     rs.rows_affected = n == 0 ? sqlite3_changes64(db_) : -1;
     return rs;
