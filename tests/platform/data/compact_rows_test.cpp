@@ -22,15 +22,14 @@ class CompactRowsTest : public test::DbTest {
   void SetUp() override {
     cn = test::Open(ConnectionString());
     test::CreateParts(*cn);
-    const char* rows[] = {
-        "'P1', 'Bolt', 'a note', 3, 2, 1.5, 2.25, '2006/11/13', True",
-        "'p2', 'bolt', NULL, -7, -1, 0.1, 1234567.8901, '2006/11/14 10:20:30', False",
-        "'P3', 'BOLT', '', 2147483647, 32767, -0.0, 0, NULL, NULL",
-        "'P4', NULL, 'x', NULL, NULL, NULL, NULL, '1999/01/01', True",
-        "'P5', 'Nut', 'x', 3, 2, 1.5, 2.25, '2006/11/13', True",
-    };
     cn->BeginTrans();
-    for (const char* r : rows) Insert(r);
+    // Nulls, ties, names in two letter cases.
+    for (const char* r : {"'P1', 'Bolt', 'a note', 3, 2, 1.5, 2.25, '2006/11/13', True",
+                          "'p2', 'bolt', NULL, -7, -1, 0.1, 1234567.8901, '2006/11/14 10:20:30', False",
+                          "'P3', 'BOLT', '', 2147483647, 32767, -0.0, 0, NULL, NULL",
+                          "'P4', NULL, 'x', NULL, NULL, NULL, NULL, '1999/01/01', True",
+                          "'P5', 'Nut', 'x', 3, 2, 1.5, 2.25, '2006/11/13', True"})
+      Insert(r);
     // Texts longer than a block of texts, and rows over many blocks of rows.
     Insert("'L1', 'long', '" + std::string(70000, 'y') + "', 1, 1, 1, 1, '2020/02/29 23:59:59', False");
     Insert("'L2', 'long', '" + std::string(300, 'z') + "', 1, 1, 1, 1, NULL, True");
@@ -40,10 +39,7 @@ class CompactRowsTest : public test::DbTest {
              std::to_string(1 + i % 28) + "', " + (i % 2 ? "True" : "False"));
     cn->CommitTrans();
   }
-  void Insert(const std::string& values) {
-    cn->Execute("Insert Into PARTS (PARTNO, PARTNM, NOTES, LEVELN, SN, QTY, PRICE, ADDDT, ISOK) Values (" + values +
-                ")");
-  }
+  void Insert(const std::string& values) { test::InsertPart(*cn, values); }
   std::shared_ptr<Recordset> Open(const std::string& sql, int32_t lock) {
     auto rs = std::make_shared<Recordset>();
     rs->SetCursorLocation(adUseClient);
@@ -53,18 +49,6 @@ class CompactRowsTest : public test::DbTest {
   std::shared_ptr<Connection> cn;
 };
 
-// A cell as its kind and its bits (or its text).
-std::string Cell(const Variant& v) {
-  if (v.IsNull()) return "Null";
-  if (v.IsNumber() || v.IsDate()) {
-    const double d = v.IsDate() ? v.ToDate().serial : v.ToDouble();
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return v.TypeName() + ":" + std::to_string(bits);
-  }
-  return v.TypeName() + ":" + v.ToString();
-}
-
 // Every column's description and every cell, in the recordset's order.
 std::vector<std::string> Read(Recordset& rs) {
   std::vector<std::string> out;
@@ -72,7 +56,7 @@ std::vector<std::string> Read(Recordset& rs) {
     out.push_back(rs.Field(c).Name() + " " + std::to_string(rs.Field(c).Type()) + " " +
                   std::to_string(rs.Field(c).DefinedSize()));
   for (; !rs.EOF(); rs.MoveNext())
-    for (int c = 0; c < rs.FieldCount(); ++c) out.push_back(Cell(rs.Field(c).Value()));
+    for (int c = 0; c < rs.FieldCount(); ++c) out.push_back(test::CellBits(rs.Field(c).Value()));
   return out;
 }
 
