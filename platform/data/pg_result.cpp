@@ -295,8 +295,9 @@ ResultSet ToResultSet(PGconn* conn, const PGresult* res, Catalog& catalog) {
     bulk->rows = static_cast<size_t>(ntuples);
     return out;
   }
-  // A read-only recordset gets compact cells.
-  if (TakeCellsRequest()) {
+  // A read-only recordset gets compact cells when there is more than one
+  // row: a result of one row (a Read by key) costs less as one row of Variants.
+  if (ntuples > 1 && TakeCellsRequest()) {
     auto cells = std::make_shared<CellRows>(static_cast<size_t>(nfields));
     for (int row = 0; row < ntuples; ++row)
       for (int i = 0; i < nfields; ++i) AppendValue(res, row, i, kinds[i], *cells);

@@ -131,10 +131,17 @@ class SqliteSession : public Session {
     // A caller that reads by columns gets its cells filled straight from the rows.
     BulkResult* bulk = n > 0 ? TakeBulkSink() : nullptr;
     if (bulk) StartBulk(*bulk, p.columns);
-    // A read-only recordset gets compact cells.
-    std::shared_ptr<CellRows> cells = n > 0 && !bulk && TakeCellsRequest() ? std::make_shared<CellRows>(n) : nullptr;
+    // A read-only recordset gets compact cells from the second row on: a
+    // result of one row (a Read by key) costs less as one row of Variants.
+    const bool cells_asked = n > 0 && !bulk && TakeCellsRequest();
+    std::shared_ptr<CellRows> cells;
     for (;;) {
       int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW && cells_asked && !cells && rs.rows.size() == 1) {
+        cells = std::make_shared<CellRows>(n);
+        for (const Variant& v : rs.rows.front()) cells->Append(v);
+        rs.rows.clear();
+      }
       if (rc == SQLITE_ROW && bulk) {
         AppendBulkRow(st, p.kinds, *bulk);
       } else if (rc == SQLITE_ROW && cells) {
