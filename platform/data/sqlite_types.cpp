@@ -30,7 +30,7 @@ int SizeInParens(const std::string& s, int def) {
 int Digits(std::string_view s, size_t at, size_t n) {
   int v = 0;
   for (size_t i = at; i < at + n; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return -1;
+    if (s[i] < '0' || s[i] > '9') return -1;  // ASCII digits only, without the locale's table
     v = v * 10 + (s[i] - '0');
   }
   return v;
