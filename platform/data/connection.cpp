@@ -9,6 +9,7 @@
 
 #include "erp/data/recordset.h"
 #include "erp/error.h"
+#include "cell_rows.h"
 #include "translate_cache.h"
 
 namespace erp::data {
@@ -95,7 +96,11 @@ ResultSet Connection::Run(std::string_view sql) {
 }
 
 std::shared_ptr<Recordset> Connection::Execute(std::string_view sql, int64_t* records_affected, int32_t) {
-  ResultSet r = Run(sql);
+  ResultSet r;
+  {
+    CellsRequest ask;  // the recordset takes no edits: its rows as compact cells
+    r = Run(sql);
+  }
   if (records_affected) *records_affected = r.rows_affected;
   auto rs = std::make_shared<Recordset>();
   if (r.returns_rows()) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "bulk_sink.h"
+#include "cell_rows.h"
 #include "erp/data/text_sizes.h"
 #include "erp/error.h"
 #include "erp/vb.h"
@@ -114,13 +115,35 @@ Column Describe(PGconn* conn, const PGresult* res, int i, Catalog& catalog) {
   return c;
 }
 
+// Two or four digits at s, or -1; a character past one that is no digit
+// is not looked at.
+int DigitsAt(const char* s, int n) {
+  int v = 0;
+  for (int k = 0; k < n; ++k) {
+    if (s[k] < '0' || s[k] > '9') return -1;
+    v = v * 10 + (s[k] - '0');
+  }
+  return v;
+}
+
 // "YYYY-MM-DD[ HH:MM:SS[.ffffff]][+TZ]" (fractions of a second are dropped:
 // the system's dates carry whole seconds).
 Variant ReadDate(const char* s) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-  int n = std::sscanf(s, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &sec);
+  // The forms the server sends, read without sscanf (which costs more than
+  // the rest of the row); each character is looked at only when those
+  // before it are what the form asks, so none past the end is read.
+  const int y = DigitsAt(s, 4);
+  const int mo = y >= 0 && s[4] == '-' ? DigitsAt(s + 5, 2) : -1;
+  const int day = mo >= 0 && s[7] == '-' ? DigitsAt(s + 8, 2) : -1;
+  if (day >= 0 && s[10] == '\0') return Variant(vb::MakeDate(y, mo, day, 0, 0, 0));
+  const int hour = day >= 0 && s[10] == ' ' ? DigitsAt(s + 11, 2) : -1;
+  const int minute = hour >= 0 && s[13] == ':' ? DigitsAt(s + 14, 2) : -1;
+  const int second = minute >= 0 && s[16] == ':' ? DigitsAt(s + 17, 2) : -1;
+  if (second >= 0) return Variant(vb::MakeDate(y, mo, day, hour, minute, second));
+  int f[6] = {};
+  int n = std::sscanf(s, "%d-%d-%d %d:%d:%d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
   if (n != 3 && n != 6) return Variant(std::string(s));  // infinity, BC dates: keep the text
-  return Variant(vb::MakeDate(y, mo, d, h, mi, sec));
+  return Variant(vb::MakeDate(f[0], f[1], f[2], f[3], f[4], f[5]));
 }
 
 Variant ReadTime(const char* s) {
@@ -161,24 +184,26 @@ Variant ReadValue(Kind kind, const char* s) {
   return Variant(std::string(s));
 }
 
-// A column's text values into a bulk column, read as ReadValue reads them.
+// One text value into a bulk column or a row of cells (both take the same
+// appends), read as ReadValue reads it.
+template <class Out>
+void AppendValue(const PGresult* res, int row, int i, Kind kind, Out& out) {
+  if (PQgetisnull(res, row, i)) return out.AppendNull();
+  const char* s = PQgetvalue(res, row, i);
+  switch (kind) {
+    case Kind::Int16: return out.AppendInteger(static_cast<int16_t>(std::strtol(s, nullptr, 10)));
+    case Kind::Int32: return out.AppendLong(static_cast<int32_t>(std::strtol(s, nullptr, 10)));
+    case Kind::Int64: return out.AppendInt64(static_cast<int64_t>(std::strtoll(s, nullptr, 10)));
+    case Kind::Double: return out.AppendDouble(std::strtod(s, nullptr));
+    case Kind::String: return out.AppendText(std::string_view(s, static_cast<size_t>(PQgetlength(res, row, i))));
+    default: return out.Append(ReadValue(kind, s));
+  }
+}
+
+// A column's text values into a bulk column.
 void AppendColumn(const PGresult* res, int i, Kind kind, BulkColumn& col) {
   const int ntuples = PQntuples(res);
-  for (int row = 0; row < ntuples; ++row) {
-    if (PQgetisnull(res, row, i)) {
-      col.AppendNull();
-      continue;
-    }
-    const char* s = PQgetvalue(res, row, i);
-    switch (kind) {
-      case Kind::Int16: col.AppendInteger(static_cast<int16_t>(std::strtol(s, nullptr, 10))); break;
-      case Kind::Int32: col.AppendLong(static_cast<int32_t>(std::strtol(s, nullptr, 10))); break;
-      case Kind::Int64: col.AppendInt64(static_cast<int64_t>(std::strtoll(s, nullptr, 10))); break;
-      case Kind::Double: col.AppendDouble(std::strtod(s, nullptr)); break;
-      case Kind::String: col.AppendText(std::string_view(s, static_cast<size_t>(PQgetlength(res, row, i)))); break;
-      default: col.Append(ReadValue(kind, s)); break;
-    }
-  }
+  for (int row = 0; row < ntuples; ++row) AppendValue(res, row, i, kind, col);
 }
 
 }  // namespace
@@ -268,6 +293,15 @@ ResultSet ToResultSet(PGconn* conn, const PGresult* res, Catalog& catalog) {
     StartBulk(*bulk, out.columns);
     for (int i = 0; i < nfields; ++i) AppendColumn(res, i, kinds[i], bulk->columns[i]);
     bulk->rows = static_cast<size_t>(ntuples);
+    return out;
+  }
+  // A read-only recordset gets compact cells when there is more than one
+  // row: a result of one row (a Read by key) costs less as one row of Variants.
+  if (ntuples > 1 && TakeCellsRequest()) {
+    auto cells = std::make_shared<CellRows>(static_cast<size_t>(nfields));
+    for (int row = 0; row < ntuples; ++row)
+      for (int i = 0; i < nfields; ++i) AppendValue(res, row, i, kinds[i], *cells);
+    out.cells = std::move(cells);
     return out;
   }
   out.rows.reserve(ntuples);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <optional>
 
 #include "cursor_state.h"
 #include "erp/data/connection.h"
@@ -29,8 +31,33 @@ int RowStore::Find(std::string_view name) {
   return it == index_.end() ? -1 : it->second;
 }
 
+void RowStore::Decode(Variant& v, size_t row, int col) {
+  // v is Empty: the cell's Variant is made in its place, none moved in.
+  std::destroy_at(&v);
+  try {
+    ::new (static_cast<void*>(&v)) Variant(cells->Value(row, static_cast<size_t>(col)));
+  } catch (...) {
+    ::new (static_cast<void*>(&v)) Variant();
+    throw;
+  }
+}
+
+void RowStore::ToRows() {
+  if (!cells) return;
+  const size_t n = count();
+  rows.reserve(n);
+  for (size_t r = 0; r < n; ++r) {
+    std::vector<Variant> row;
+    row.reserve(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) row.push_back(At(r, static_cast<int>(c)));
+    rows.push_back(std::move(row));
+  }
+  // The Values read so far stay where they are for whoever holds them.
+  cells.reset();
+}
+
 void CursorState::SyncAdded() {
-  const size_t n = store->rows.size();
+  const size_t n = store->count();
   if (!identity)
     for (size_t r = synced; r < n; ++r) order.push_back(static_cast<uint32_t>(r));
   synced = n;
@@ -44,7 +71,7 @@ std::shared_ptr<CursorState> OpenState(std::shared_ptr<RowStore> store) {
   auto s = std::make_shared<CursorState>();
   s->open = true;
   s->store = std::move(store);
-  s->synced = s->store->rows.size();
+  s->synced = s->store->count();
   s->pos = 0;
   while (static_cast<size_t>(s->pos) < s->size() && !s->LiveAt(s->pos)) ++s->pos;
   return s;
@@ -138,12 +165,12 @@ std::vector<SortKey> ParseSort(RowStore& store, std::string_view keys) {
 struct SortCell {
   int rank;
   double number;
-  const std::string* text;
+  std::string_view text;
   uint64_t prefix;
   size_t size;
 };
 
-uint64_t TextPrefix(const std::string& t) {
+uint64_t TextPrefix(std::string_view t) {
   uint64_t p = 0;
   for (size_t i = 0; i < 8; ++i) p = (p << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
   return p;
@@ -157,33 +184,45 @@ int CompareCells(const SortCell& a, const SortCell& b) {
   // text's missing bytes are zeros, below any byte that differs from them.
   if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
   if (a.size <= 8 && b.size <= 8) return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
-  int c = a.text->compare(*b.text);
+  int c = a.text.compare(b.text);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void SetText(SortCell& c, std::string_view text) {
+  c.text = text;
+  c.prefix = TextPrefix(text);
+  c.size = text.size();
 }
 
 // The cells of every row's keys, row by row; false when a key holds a value
 // that sorts as text without being one (CompareValues then converts it on
 // each comparison, and the sort keeps doing so).
-bool SortCells(const std::vector<std::vector<Variant>>& rows, const std::vector<SortKey>& ks,
-               std::vector<SortCell>& cells) {
-  cells.resize(rows.size() * ks.size());
+bool SortCells(const RowStore& store, const std::vector<SortKey>& ks, std::vector<SortCell>& cells) {
+  cells.assign(store.count() * ks.size(), SortCell{});
   size_t i = 0;
-  for (const auto& row : rows)
+  if (const CellRows* compact = store.cells.get()) {
+    // Read from the compact cells as Rank and ToDouble read their Variants.
+    using Kind = CellRows::Kind;
+    for (size_t r = 0; r < compact->rows(); ++r)
+      for (const SortKey& k : ks) {
+        const CellRows::Cell& v = compact->at(r, static_cast<size_t>(k.column));
+        SortCell& c = cells[i++];
+        c.rank = v.kind == Kind::Null ? 0 : v.kind == Kind::Date ? 2 : v.kind == Kind::Text ? 3 : 1;
+        if (c.rank == 1 || c.rank == 2) c.number = CellRows::Number(v);
+        else if (c.rank == 3) SetText(c, compact->TextView(v));
+      }
+    return true;
+  }
+  for (const auto& row : store.rows)
     for (const SortKey& k : ks) {
       const Variant& v = row[k.column];
       SortCell& c = cells[i++];
       c.rank = Rank(v);
-      c.number = 0;
-      c.text = nullptr;
-      c.prefix = 0;
-      c.size = 0;
       if (c.rank == 1) c.number = v.ToDouble();
       else if (c.rank == 2) c.number = v.ToDate().serial;
       else if (c.rank == 3) {
         if (!v.IsString()) return false;
-        c.text = &std::get<std::string>(v.raw());
-        c.prefix = TextPrefix(*c.text);
-        c.size = c.text->size();
+        SetText(c, std::get<std::string>(v.raw()));
       }
     }
   return true;
@@ -203,14 +242,15 @@ CursorState& OpenCursor(const std::shared_ptr<CursorState>& c) {
 }  // namespace
 
 const std::string& Field::Name() const { return OpenCursor(cursor_).store->columns[index_].name; }
-const Variant& Field::Value() const { return OpenCursor(cursor_).Current()[index_]; }
+const Variant& Field::Value() const { return OpenCursor(cursor_).Value(index_); }
 int32_t Field::Type() const { return OpenCursor(cursor_).store->columns[index_].type; }
 int32_t Field::DefinedSize() const { return OpenCursor(cursor_).store->columns[index_].defined_size; }
 
 void Field::SetValue(const Variant& v) {
   CursorState& c = OpenCursor(cursor_);
-  auto& row = c.Current();
+  const size_t r = c.CurrentRow();
   if (!c.editable) Raise(kAdoNotSupported);
+  auto& row = c.store->rows[r];  // a store that takes edits holds rows of Variants
   const int32_t type = c.store->columns[index_].type;
   // A number for a Double field, the planning run's every cell, goes in as it is.
   if (type == adDouble && std::holds_alternative<double>(v.raw())) row[index_] = v;
@@ -290,6 +330,7 @@ CursorState& Recordset::open_state() const {
 
 void Recordset::Sync() {
   state_->editable = lock_type_ != adLockReadOnly && (!connection_ || lock_type_ == adLockBatchOptimistic);
+  if (state_->editable && state_->store && state_->store->cells) state_->store->ToRows();
   state_->count_unknown =
       cursor_location_ == adUseServer && (cursor_type_ == adOpenForwardOnly || cursor_type_ == adOpenDynamic);
 }
@@ -297,6 +338,14 @@ void Recordset::Sync() {
 namespace {
 // adCmdUnspecified (-1) has every bit set and asks for nothing.
 bool QueryOnly(int32_t options) { return options != adCmdUnspecified && (options & adCmdQueryOnly) != 0; }
+
+// The statement's result as Attach will hold it: as compact cells when the
+// recordset takes no edits (its lock type as Attach settles it).
+ResultSet RunFor(Connection& cn, std::string_view sql, int32_t lock_type, int32_t options) {
+  std::optional<CellsRequest> ask;
+  if (lock_type == adLockUnspecified || lock_type == adLockReadOnly) ask.emplace();
+  return QueryOnly(options) ? cn.RunQuery(sql) : cn.Run(sql);
+}
 }  // namespace
 
 void Recordset::Open(const Variant& source, const Variant& connection, int32_t cursor_type, int32_t lock_type,
@@ -324,7 +373,7 @@ void Recordset::Open(const Variant& source, const Variant& connection, int32_t c
     return;
   }
   if (!cn) Raise(kAdoNoConnection);
-  ResultSet r = QueryOnly(options) ? cn->RunQuery(source.ToString()) : cn->Run(source.ToString());
+  ResultSet r = RunFor(*cn, source.ToString(), lock_type, options);
   if (!r.returns_rows()) return;  // as ADO: a statement without rows leaves the recordset closed
   Attach(std::move(r), std::move(cn), cursor_type, lock_type);
 }
@@ -333,7 +382,7 @@ void Recordset::Open(std::string_view sql, const std::shared_ptr<Connection>& co
                      int32_t lock_type, int32_t options) {
   if (state_->open) Raise(kAdoObjectOpen);
   if (!connection) Raise(kAdoNoConnection);
-  ResultSet r = QueryOnly(options) ? connection->RunQuery(sql) : connection->Run(sql);
+  ResultSet r = RunFor(*connection, sql, lock_type, options);
   if (!r.returns_rows()) return;
   Attach(std::move(r), connection, cursor_type, lock_type);
 }
@@ -342,9 +391,15 @@ void Recordset::Attach(ResultSet result, std::shared_ptr<Connection> connection,
                        int32_t lock_type) {
   auto store = std::make_shared<RowStore>();
   store->columns = std::move(result.columns);
-  store->rows = std::move(result.rows);
-  store->deleted.assign(store->rows.size(), 0);
-  store->live = store->rows.size();
+  if (result.cells) {
+    store->cell_rows = result.cells->rows();
+    store->values.resize(store->cell_rows ? result.cells->PlaceOf(store->cell_rows - 1).block + 1 : 0);
+    store->cells = std::move(result.cells);
+  } else {
+    store->rows = std::move(result.rows);
+  }
+  store->deleted.assign(store->count(), 0);
+  store->live = store->count();
   cursor_type_ = cursor_location_ == adUseClient ? adOpenStatic
                  : cursor_type == adOpenUnspecified ? adOpenForwardOnly
                                                     : cursor_type;
@@ -461,11 +516,11 @@ void Recordset::SetSort(std::string_view keys) {
     s.identity = true;
     s.order.clear();
   } else {
-    std::vector<uint32_t> order(s.store->rows.size());
+    std::vector<uint32_t> order(s.store->count());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
     const auto& rows = s.store->rows;
     std::vector<SortCell> cells;
-    if (SortCells(rows, ks, cells)) {
+    if (SortCells(*s.store, ks, cells)) {
       const size_t nk = ks.size();
       std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const SortCell* x = &cells[a * nk];
@@ -508,7 +563,7 @@ void Recordset::AddNew() {
 
 void Recordset::Delete() {
   CursorState& s = open_state();
-  s.Current();
+  s.CurrentRow();
   if (!s.editable) Raise(kAdoNotSupported);
   s.store->deleted[s.RowAt(static_cast<size_t>(s.pos))] = 1;
   --s.store->live;

@@ -131,10 +131,21 @@ class SqliteSession : public Session {
     // A caller that reads by columns gets its cells filled straight from the rows.
     BulkResult* bulk = n > 0 ? TakeBulkSink() : nullptr;
     if (bulk) StartBulk(*bulk, p.columns);
+    // A read-only recordset gets compact cells from the second row on: a
+    // result of one row (a Read by key) costs less as one row of Variants.
+    const bool cells_asked = n > 0 && !bulk && TakeCellsRequest();
+    std::shared_ptr<CellRows> cells;
     for (;;) {
       int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW && cells_asked && !cells && rs.rows.size() == 1) {
+        cells = std::make_shared<CellRows>(n);
+        for (const Variant& v : rs.rows.front()) cells->Append(v);
+        rs.rows.clear();
+      }
       if (rc == SQLITE_ROW && bulk) {
         AppendBulkRow(st, p.kinds, *bulk);
+      } else if (rc == SQLITE_ROW && cells) {
+        AppendCellRow(st, p.kinds, *cells);
       } else if (rc == SQLITE_ROW) {
         std::vector<Variant> row;
         row.reserve(n);
@@ -156,7 +167,11 @@ class SqliteSession : public Session {
       FinishBulk(*bulk, p.kinds);
       for (int c = 0; c < n; ++c) rs.columns[c] = bulk->columns[c].info();
     }
-    for (int c = 0; c < n && !bulk; ++c)
+    if (cells) {
+      FinishCells(*cells, rs.columns, p.kinds);
+      rs.cells = std::move(cells);
+    }
+    for (int c = 0; c < n && !bulk && !rs.cells; ++c)
       if (p.kinds[c] == ValueKind::ByValue) TypeByValues(rs, c);  // expression columns
     rs.rows_affected = n == 0 ? sqlite3_changes64(db_) : -1;
     return rs;

@@ -30,7 +30,7 @@ int SizeInParens(const std::string& s, int def) {
 int Digits(std::string_view s, size_t at, size_t n) {
   int v = 0;
   for (size_t i = at; i < at + n; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return -1;
+    if (s[i] < '0' || s[i] > '9') return -1;  // ASCII digits only, without the locale's table
     v = v * 10 + (s[i] - '0');
   }
   return v;
@@ -55,9 +55,11 @@ std::optional<Date> CanonicalDate(std::string_view t) {
   }
 }
 
-std::string_view TextOf(sqlite3_stmt* st, int c) {
-  const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-  return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(st, c))) : std::string_view();
+// Through the column's value: the handle takes no mutex, and each
+// sqlite3_column_* call would find the value anew.
+std::string_view TextOf(sqlite3_value* v) {
+  const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return p ? std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v))) : std::string_view();
 }
 
 Variant NumberOrText(std::string_view t) {
@@ -117,43 +119,44 @@ ValueKind KindOfDeclared(const char* decl, ColumnInfo& col) {
 }
 
 Variant ColumnValue(sqlite3_stmt* st, int c, ValueKind kind) {
-  const int t = sqlite3_column_type(st, c);
+  sqlite3_value* v = sqlite3_column_value(st, c);
+  const int t = sqlite3_value_type(v);
   if (t == SQLITE_NULL) return Variant::Null();
   switch (kind) {
     case ValueKind::Text:
-      return Variant(TextOf(st, c));
+      return Variant(TextOf(v));
     case ValueKind::Integer:
     case ValueKind::BigInt:
-      if (t == SQLITE_INTEGER) return Variant(static_cast<int64_t>(sqlite3_column_int64(st, c)));
-      if (t == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, c));
-      return NumberOrText(TextOf(st, c));
+      if (t == SQLITE_INTEGER) return Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
+      if (t == SQLITE_FLOAT) return Variant(sqlite3_value_double(v));
+      return NumberOrText(TextOf(v));
     case ValueKind::SmallInt:
       if (t == SQLITE_INTEGER) {
-        sqlite3_int64 v = sqlite3_column_int64(st, c);
-        if (v >= INT16_MIN && v <= INT16_MAX) return Variant(static_cast<int16_t>(v));
-        return Variant(static_cast<int64_t>(v));
+        sqlite3_int64 i = sqlite3_value_int64(v);
+        if (i >= INT16_MIN && i <= INT16_MAX) return Variant(static_cast<int16_t>(i));
+        return Variant(static_cast<int64_t>(i));
       }
-      if (t == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, c));
-      return NumberOrText(TextOf(st, c));
+      if (t == SQLITE_FLOAT) return Variant(sqlite3_value_double(v));
+      return NumberOrText(TextOf(v));
     case ValueKind::Double:
-      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, c));
-      return NumberOrText(TextOf(st, c));
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(sqlite3_value_double(v));
+      return NumberOrText(TextOf(v));
     case ValueKind::Single:
-      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(static_cast<float>(sqlite3_column_double(st, c)));
-      return NumberOrText(TextOf(st, c));
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(static_cast<float>(sqlite3_value_double(v)));
+      return NumberOrText(TextOf(v));
     case ValueKind::Currency:
-      if (t == SQLITE_INTEGER) return Variant(Currency{sqlite3_column_int64(st, c) * 10000});
-      if (t == SQLITE_FLOAT) return Variant(Currency::FromDouble(sqlite3_column_double(st, c)));
-      if (auto d = vb::ParseNumber(TextOf(st, c))) return Variant(Currency::FromDouble(*d));
-      return Variant(TextOf(st, c));
+      if (t == SQLITE_INTEGER) return Variant(Currency{sqlite3_value_int64(v) * 10000});
+      if (t == SQLITE_FLOAT) return Variant(Currency::FromDouble(sqlite3_value_double(v)));
+      if (auto d = vb::ParseNumber(TextOf(v))) return Variant(Currency::FromDouble(*d));
+      return Variant(TextOf(v));
     case ValueKind::Date:
-      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(Date{sqlite3_column_double(st, c)});
-      if (auto d = StoredDate(TextOf(st, c))) return Variant(*d);
-      return Variant(TextOf(st, c));
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(Date{sqlite3_value_double(v)});
+      if (auto d = StoredDate(TextOf(v))) return Variant(*d);
+      return Variant(TextOf(v));
     case ValueKind::Boolean:
-      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(sqlite3_column_double(st, c) != 0);
+      if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return Variant(sqlite3_value_double(v) != 0);
       {
-        std::string_view s = TextOf(st, c);
+        std::string_view s = TextOf(v);
         if (vb::IEquals(s, "true")) return Variant(true);
         if (vb::IEquals(s, "false")) return Variant(false);
         if (auto d = vb::ParseNumber(s)) return Variant(*d != 0);
@@ -161,9 +164,9 @@ Variant ColumnValue(sqlite3_stmt* st, int c, ValueKind kind) {
       }
     case ValueKind::ByValue:
       switch (t) {
-        case SQLITE_INTEGER: return Variant(static_cast<int64_t>(sqlite3_column_int64(st, c)));
-        case SQLITE_FLOAT: return Variant(sqlite3_column_double(st, c));
-        default: return Variant(TextOf(st, c));
+        case SQLITE_INTEGER: return Variant(static_cast<int64_t>(sqlite3_value_int64(v)));
+        case SQLITE_FLOAT: return Variant(sqlite3_value_double(v));
+        default: return Variant(TextOf(v));
       }
   }
   return Variant::Null();

@@ -94,6 +94,26 @@ DateParts SplitDate(Date d) {
 
 std::string FormatDate(Date d) {
   DateParts p = SplitDate(d);
+  if (p.year >= 0 && p.year <= 9999) {
+    // The common case by hand: every date literal of every statement comes
+    // here on its way to the canonical form, and snprintf costs more than
+    // the rest of the translation.
+    char buf[19];
+    auto put = [&](size_t at, int v, int digits) {
+      for (int k = digits - 1; k >= 0; --k, v /= 10) buf[at + static_cast<size_t>(k)] = static_cast<char>('0' + v % 10);
+    };
+    put(0, p.year, 4);
+    buf[4] = buf[7] = '/';
+    put(5, p.month, 2);
+    put(8, p.day, 2);
+    if (p.hour == 0 && p.minute == 0 && p.second == 0) return std::string(buf, 10);
+    buf[10] = ' ';
+    buf[13] = buf[16] = ':';
+    put(11, p.hour, 2);
+    put(14, p.minute, 2);
+    put(17, p.second, 2);
+    return std::string(buf, 19);
+  }
   char buf[40];
   if (p.hour == 0 && p.minute == 0 && p.second == 0)
     std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", p.year, p.month, p.day);

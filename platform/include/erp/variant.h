@@ -53,8 +53,9 @@ class Variant {
   Variant(Currency c) : v_(c) {}
   Variant(Date d) : v_(d) {}
   Variant(std::string s) : v_(std::move(s)) {}
-  Variant(std::string_view s) : v_(std::string(s)) {}
-  Variant(const char* s) : v_(std::string(s)) {}
+  // Made in place: a text read from a result is built once, not built and moved.
+  Variant(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
+  Variant(const char* s) : v_(std::in_place_type<std::string>, s) {}
   Variant(ObjectPtr o) : v_(std::move(o)) {}
   template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
   Variant(std::shared_ptr<T> o) : v_(ObjectPtr(std::move(o))) {}

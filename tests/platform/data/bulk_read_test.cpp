@@ -27,24 +27,10 @@ class BulkReadTest : public test::DbTest {
         "'P3', '', '', 2147483647, 32767, -0.0, 0, NULL, NULL",
         "'P4', NULL, 'x', NULL, NULL, NULL, NULL, '1999/01/01', True",
     };
-    for (const char* r : rows)
-      cn->Execute(std::string("Insert Into PARTS (PARTNO, PARTNM, NOTES, LEVELN, SN, QTY, PRICE, ADDDT, ISOK) "
-                              "Values (") +
-                  r + ")");
+    for (const char* r : rows) test::InsertPart(*cn, r);
   }
   std::shared_ptr<Connection> cn;
 };
-
-std::string Cell(const Variant& v) {
-  if (v.IsNull()) return "Null";
-  if (v.IsNumber() || v.IsDate()) {
-    const double d = v.IsDate() ? v.ToDate().serial : v.ToDouble();
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    return v.TypeName() + ":" + std::to_string(bits);
-  }
-  return v.TypeName() + ":" + v.ToString();
-}
 
 const char* const kQueries[] = {
     "Select * From PARTS Order By PARTNO",
@@ -82,7 +68,7 @@ TEST_P(BulkReadTest, ReadsWhatRecordsetReads) {
       for (int c = 0; c < rs->FieldCount(); ++c) {
         const Variant& want = rs->Field(c).Value();
         const BulkColumn& col = bulk[c];
-        EXPECT_EQ(Cell(col.Value(row)), Cell(want)) << col.name() << " row " << row;
+        EXPECT_EQ(test::CellBits(col.Value(row)), test::CellBits(want)) << col.name() << " row " << row;
         EXPECT_EQ(col.IsNull(row), want.IsNull());
         if (want.IsNull()) continue;
         EXPECT_EQ(col.Text(row), want.ToString());
@@ -90,7 +76,7 @@ TEST_P(BulkReadTest, ReadsWhatRecordsetReads) {
           EXPECT_EQ(col.TextView(row), want.ToString());
         }
         if (want.IsNumber() || want.IsDate()) {
-          EXPECT_EQ(Cell(Variant(col.Number(row))), Cell(Variant(want.ToDouble())));
+          EXPECT_EQ(test::CellBits(Variant(col.Number(row))), test::CellBits(Variant(want.ToDouble())));
         }
       }
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -61,9 +62,26 @@ inline void CreateParts(data::Connection& cn) {
                  "ADDDT DATETIME, ISOK BIT)"));
 }
 
+// One row of that table, its values in the order of the columns.
+inline void InsertPart(data::Connection& cn, const std::string& values) {
+  cn.Execute("Insert Into PARTS (PARTNO, PARTNM, NOTES, LEVELN, SN, QTY, PRICE, ADDDT, ISOK) Values (" + values + ")");
+}
+
 inline int64_t Count(data::Connection& cn, const std::string& sql) {
   auto rs = cn.Execute(sql);
   return rs->Field(0).Value().ToLong();
+}
+
+// A cell as its kind and its bits (or its text), for comparing two reads.
+inline std::string CellBits(const Variant& v) {
+  if (v.IsNull()) return "Null";
+  if (v.IsNumber() || v.IsDate()) {
+    const double d = v.IsDate() ? v.ToDate().serial : v.ToDouble();
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return v.TypeName() + ":" + std::to_string(bits);
+  }
+  return v.TypeName() + ":" + v.ToString();
 }
 
 // Runs f and expects a RuntimeError with this number (and text, when given).

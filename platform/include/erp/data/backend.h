@@ -21,6 +21,7 @@ namespace erp::data {
 enum class Dialect { SQLite, PostgreSQL };
 
 class DateColumns;  // erp/data/translate.h
+class CellRows;     // the compact rows of a read-only recordset (internal)
 
 // One column of a result, as the database names and declares it.
 struct ColumnInfo {
@@ -35,6 +36,9 @@ struct ResultSet {
   std::vector<ColumnInfo> columns;
   std::vector<std::vector<Variant>> rows;   // each row has columns.size() values
   int64_t rows_affected = -1;               // -1 for queries
+  // Instead of rows, when the recordset that runs the statement asked for
+  // its rows as compact cells and the backend gives them so.
+  std::shared_ptr<CellRows> cells;
   bool returns_rows() const { return !columns.empty(); }
 };
 
