@@ -38,6 +38,7 @@
 #include "bench_run.h"
 #include "contract/key.h"
 #include "db_fixture.h"
+#include "bench_args.h"
 
 namespace {
 
@@ -338,7 +339,7 @@ struct Subject {
 };
 
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int rounds = erp::bench::CountArg(argc, argv, 1, 5, "[rounds]");
   if (!erp::test::PgServerConninfo()) {
     std::fprintf(stderr, "citext_bench: ERP_TEST_PG is not set (run it under scripts/with-postgres.sh)\n");
     return 0;

@@ -14,6 +14,7 @@
 #include "db_fixture.h"
 #include "erp/data/connection.h"
 #include "erp/data/recordset.h"
+#include "bench_args.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ double Time(const Database& db, const std::string& sql, int runs, long& count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int largest = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int largest = erp::bench::CountArg(argc, argv, 1, 100000, "[largest list]");
   std::vector<Database> dbs{erp::bench::SqliteBenchDatabase("inlist")};
   if (erp::test::PgServerConninfo()) dbs.push_back(erp::bench::PostgresBenchDatabase("inlist"));
   std::printf("%-11s %9s %10s %14s %7s\n", "backend", "texts", "ms/query", "us/element", "rows");

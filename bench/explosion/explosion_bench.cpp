@@ -28,6 +28,7 @@
 #include "erp/data/trace.h"
 #include "erp/registry.h"
 #include "erp/vb.h"
+#include "bench_args.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ double Run(const char* backend, const Database& db, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  const int runs = erp::bench::CountArg(argc, argv, 1, 3, "[rounds]");
   std::vector<double> big;
   const int status = erp::bench::OnEachBackend(
       "explosion", [&](const char* backend, const Database& db) { big.push_back(Run(backend, db, runs)); });

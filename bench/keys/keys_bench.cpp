@@ -16,6 +16,7 @@
 #include "erp/object.h"
 #include "erp/registry.h"
 #include "schema.h"
+#include "bench_args.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ double Run(const Database& db, const char* field, bool dated, int clients, int t
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int total = argc > 1 ? std::atoi(argv[1]) : 4000;
+  const int total = erp::bench::CountArg(argc, argv, 1, 4000, "[keys]");
   erp::CreateObject("Kernwal.CSystem");  // loads the libraries once
   std::vector<Database> dbs{erp::bench::SqliteBenchDatabase("keys")};
   if (erp::test::PgServerConninfo()) dbs.push_back(erp::bench::PostgresBenchDatabase("keys"));

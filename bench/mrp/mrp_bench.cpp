@@ -26,6 +26,7 @@
 #include "erp/vb.h"
 #include "factory.h"
 #include "schema.h"
+#include "bench_args.h"
 
 namespace {
 
@@ -180,8 +181,8 @@ void Backend(const bench::BenchDatabase& db10, const bench::BenchDatabase& db40,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) g_runs = std::max(1, std::atoi(argv[1]));
-  const int scale = argc > 2 ? std::atoi(argv[2]) : 1;
+  g_runs = erp::bench::CountArg(argc, argv, 1, g_runs, "[rounds] [scale]");
+  const int scale = erp::bench::CountArg(argc, argv, 2, 1, "[rounds] [scale]");
   {
     auto a = bench::SqliteBenchDatabase("mrp10");
     auto b = bench::SqliteBenchDatabase("mrp40");

@@ -32,6 +32,7 @@
 #include "erp/data/trace.h"
 #include "erp/registry.h"
 #include "schema.h"
+#include "bench_args.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ void RunAll(const char* backend, const Database& db, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  const int runs = erp::bench::CountArg(argc, argv, 1, 3, "[rounds]");
   if (erp::bench::OnEachBackend("reports", [&](const char* backend, const Database& db) { RunAll(backend, db, runs); }))
     return 1;
   std::printf(within_targets ? "all within targets\n" : "some targets missed\n");

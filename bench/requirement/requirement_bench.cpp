@@ -31,6 +31,7 @@
 #include "erp/registry.h"
 #include "erp/vb.h"
 #include "schema.h"
+#include "bench_args.h"
 
 namespace {
 
@@ -304,7 +305,7 @@ void Run(const char* backend, const Database& db, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  const int runs = erp::bench::CountArg(argc, argv, 1, 3, "[rounds]");
   if (erp::bench::OnEachBackend("requirement", [&](const char* backend, const Database& db) { Run(backend, db, runs); }))
     return 1;
   std::printf(within_targets ? "all within targets\n" : "some targets missed\n");

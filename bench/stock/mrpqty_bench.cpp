@@ -18,6 +18,7 @@
 #include "erp/registry.h"
 #include "erp/vb.h"
 #include "schema.h"
+#include "bench_args.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ void Run(const Database& db, const std::vector<Shape>& shapes, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  const int runs = erp::bench::CountArg(argc, argv, 1, 3, "[rounds]");
   const std::vector<Shape> shapes = {{10, 3}, {10, 4}, {10, 5}};
   try {
     Database lite = erp::bench::SqliteBenchDatabase("mrpqty");

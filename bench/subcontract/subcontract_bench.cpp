@@ -33,6 +33,7 @@
 #include "erp/registry.h"
 #include "erp/vb.h"
 #include "schema.h"
+#include "bench_args.h"
 
 namespace {
 
@@ -357,7 +358,7 @@ void Run(const erp::bench::BenchDatabase& db, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  const int runs = erp::bench::CountArg(argc, argv, 1, 5, "[rounds]");
   return erp::bench::OnEachBackend("subcontract",
                                    [&](const char*, const erp::bench::BenchDatabase& db) { Run(db, runs); });
 }
