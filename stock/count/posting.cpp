@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "codes/row_writer.h"
 #include "codes/bulk_cells.h"
 #include "codes/detached.h"
+#include "codes/row_writer.h"
 #include "codes/stock_codes.h"
 #include "contract/date_literal.h"
 #include "contract/key.h"
@@ -39,9 +39,8 @@ contract::KeyMap<double> Sums(contract::BusinessObject::Op& op, const std::strin
   contract::KeyMap<double> out;
   const data::BulkResult rows = data::ReadColumns(*op.cn, sql);
   const data::BulkColumn &part = rows["PARTNO"], &qty = rows["QTY"];
-  std::string buffer;
   for (size_t row = 0; row < rows.rows; ++row)
-    if (!qty.IsNull(row)) out[std::string(TextOf(part, row, buffer))] += qty.Number(row);
+    if (!qty.IsNull(row)) out[TextOf(part, row)] += qty.Number(row);
   return out;
 }
 
@@ -49,11 +48,12 @@ contract::KeyMap<double> Sums(contract::BusinessObject::Op& op, const std::strin
 
 void PostCountDifferences(contract::BusinessObject& bo, contract::BusinessObject::Op& op, const std::string& count) {
   const std::string kind = bo.system_database;
-  const data::BulkResult lines = data::ReadColumns(*op.cn, Fill("SELECT STKCHECKHD.CHECKDT,STKCHECKDT.*,STKCHECKHD.DEPTNO,DEPARTS.DEPTNM  FROM "
-                                 "(STKCHECKDT Inner Join STKCHECKHD On (STKCHECKDT.CHECKNO=STKCHECKHD.CHECKNO)) Inner "
-                                 "Join DEPARTS On (STKCHECKHD.DEPTNO=DEPARTS.DEPTNO)  WHERE STKCHECKDT.CHECKNO='{0}' "
-                                 "Order By STKCHECKDT.PARTNO",
-                                 {Variant(count)}));
+  const data::BulkResult lines = data::ReadColumns(
+      *op.cn, Fill("SELECT STKCHECKHD.CHECKDT,STKCHECKDT.*,STKCHECKHD.DEPTNO,DEPARTS.DEPTNM  FROM "
+                   "(STKCHECKDT Inner Join STKCHECKHD On (STKCHECKDT.CHECKNO=STKCHECKHD.CHECKNO)) Inner "
+                   "Join DEPARTS On (STKCHECKHD.DEPTNO=DEPARTS.DEPTNO)  WHERE STKCHECKDT.CHECKNO='{0}' "
+                   "Order By STKCHECKDT.PARTNO",
+                   {Variant(count)}));
   if (lines.rows == 0) return;
   const std::string department = TextOf(lines["DEPTNO"], 0);
   const std::string department_name = TextOf(lines["DEPTNM"], 0);
@@ -115,7 +115,8 @@ void PostCountDifferences(contract::BusinessObject& bo, contract::BusinessObject
                          notes + ",'SYSTEM'," + now + ",'SYSTEM'," + now + ")");
     }
     posted.Add(vb::Quote(tranno) + "," + c + ",0," + vb::Quote(part) + ",''," + vb::FormatDouble(qty - book) + "," +
-               vb::FormatDouble(uprice.IsNull(row) ? 0.0 : uprice.Number(row)) + "," + notes + ",'SYSTEM'," + today + ",'SYSTEM'," + today);
+               vb::FormatDouble(uprice.IsNull(row) ? 0.0 : uprice.Number(row)) + "," + notes + ",'SYSTEM'," + today +
+               ",'SYSTEM'," + today);
   }
   posted.Flush();
   op.cn->CommitTrans();
