@@ -1,25 +1,18 @@
 // The one read of a close period and its sums.
 #include "close_period.h"
 
+#include <optional>
 #include <string_view>
-#include <variant>
 
+#include "codes/bulk_cells.h"
 #include "codes/stock_codes.h"
+#include "erp/data/bulk_read.h"
 #include "erp/data/connection.h"
-#include "erp/data/recordset.h"
 #include "erp/vb.h"
 
 namespace erp::hodrin {
 namespace {
 
-// A cell's text, without a copy when it holds one.
-std::string_view TextOf(const Variant& v, std::string& buffer) {
-  if (const auto* s = std::get_if<std::string>(&v.raw())) return *s;
-  buffer = v.IsNull() ? std::string() : v.ToString();
-  return buffer;
-}
-// A sum over lines without quantities counts nothing.
-double Sum(const Variant& v) { return v.IsNull() ? 0.0 : v.ToDouble(); }
 bool TypeIs(std::string_view type, const char* code) { return contract::KeyEquals(type, code); }
 
 // Sums per department and part, in the order parts first appear in the
@@ -62,44 +55,44 @@ ClosePeriod::ClosePeriod(contract::BusinessObject& bo, contract::BusinessObject:
   const double opening = vb::DateAdd("d", 1, CloseDate(Variant(previous))).serial;
   Tally own, incoming;
   KeyNumbers department_numbers;
-  auto rs = op.cn->Execute(
+  // Read by columns: a quarter of a million lines, each cell taken once.
+  const data::BulkResult lines = data::ReadColumns(
+      *op.cn,
       "Select STKTRANHD.TRANTYPE,STKTRANHD.TRANDT,STKTRANHD.DEPTNOFR,STKTRANHD.DEPTNOTO,STKTRANDT.PARTNO,"
       "STKTRANDT.REFERENCE,STKTRANDT.QTY,STKTRANDT.UPRICE From STKTRANDT Inner Join STKTRANHD On "
       "STKTRANDT.TRANNO=STKTRANHD.TRANNO Where STKTRANHD.TRANDT>" +
-      previous + " AND STKTRANHD.TRANDT<=" + close);
-  auto& type = rs->Field("TRANTYPE");
-  auto& date = rs->Field("TRANDT");
-  auto& from = rs->Field("DEPTNOFR");
-  auto& to = rs->Field("DEPTNOTO");
-  auto& part = rs->Field("PARTNO");
-  auto& reference = rs->Field("REFERENCE");
-  auto& qty = rs->Field("QTY");
-  auto& uprice = rs->Field("UPRICE");
-  std::string type_buffer, part_buffer, department_buffer;
-  for (; !rs->EOF(); rs->MoveNext()) {
-    const Variant& t = type.Value();
-    const std::string_view p = TextOf(part.Value(), part_buffer);
+          previous + " AND STKTRANHD.TRANDT<=" + close);
+  const data::BulkColumn& type = lines["TRANTYPE"];
+  const data::BulkColumn& date = lines["TRANDT"];
+  const data::BulkColumn& from = lines["DEPTNOFR"];
+  const data::BulkColumn& to = lines["DEPTNOTO"];
+  const data::BulkColumn& part = lines["PARTNO"];
+  const data::BulkColumn& reference = lines["REFERENCE"];
+  const data::BulkColumn& qty = lines["QTY"];
+  const data::BulkColumn& uprice = lines["UPRICE"];
+  std::string type_buffer, part_buffer, department_buffer, reference_buffer;
+  for (size_t row = 0; row < lines.rows; ++row) {
+    const std::string_view p = TextOf(part, row, part_buffer);
     const uint32_t part_no = parts.Number(p).first;
-    const Variant& q = qty.Value();
-    if (t.IsNull()) continue;  // every condition below needs a type
-    const std::string_view tt = TextOf(t, type_buffer);
+    if (type.IsNull(row)) continue;  // every condition below needs a type
+    const std::string_view tt = TextOf(type, row, type_buffer);
     const bool valued = TypeIs(tt, kAllDepartmentBalance);
     // A department's own lines: every type but the valued balance.
-    if (const Variant& f = from.Value(); !f.IsNull() && !valued)
-      own.Add(department_numbers.Number(TextOf(f, department_buffer)).first, part_no, p, Sum(q));
-    if (const Variant& d = to.Value(); !d.IsNull() && TypeIs(tt, kTransfer))
-      incoming.Add(department_numbers.Number(TextOf(d, department_buffer)).first, part_no, p, Sum(q));
+    if (!from.IsNull(row) && !valued)
+      own.Add(department_numbers.Number(TextOf(from, row, department_buffer)).first, part_no, p, SumOf(qty, row));
+    if (!to.IsNull(row) && TypeIs(tt, kTransfer))
+      incoming.Add(department_numbers.Number(TextOf(to, row, department_buffer)).first, part_no, p, SumOf(qty, row));
     // The lines that the average and last prices read.
-    const Variant& u = uprice.Value();
-    const bool priced =
-        (TypeIs(tt, kPurchaseReceipt) || TypeIs(tt, kCountDifference)) && !u.IsNull() && u.ToDouble() > 0;
+    const bool priced = (TypeIs(tt, kPurchaseReceipt) || TypeIs(tt, kCountDifference)) && !uprice.IsNull(row) &&
+                        uprice.Number(row) > 0;
     if (priced || valued) {
-      const Variant& when = date.Value();
-      if (priced || (!when.IsNull() && when.ToDate().serial == opening))
-        prices.Add(part_no, reference.Value(), when, q, u);
+      if (priced || (!date.IsNull(row) && date.Value(row).ToDate().serial == opening)) {
+        std::optional<std::string_view> ref;
+        if (!reference.IsNull(row)) ref = TextOf(reference, row, reference_buffer);
+        prices.Add(part_no, ref, date.Value(row), qty.Value(row), uprice.Value(row));
+      }
     }
   }
-  rs->Close();
   own.Each([&](uint32_t d, std::vector<CStockClose::PartSum>&& sums) {
     departments[department_numbers.Name(d)].own = std::move(sums);
   });

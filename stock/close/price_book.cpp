@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <variant>
 
-#include "codes/detached.h"
-#include "erp/data/recordset.h"
+#include "erp/data/bulk_read.h"
+#include "erp/data/connection.h"
 #include "erp/error.h"
 #include "erp/vb.h"
 
@@ -32,15 +31,11 @@ double Number(const Variant& v) {
 }
 }  // namespace
 
-void PriceBook::Add(uint32_t part, const Variant& reference, const Variant& trandt, const Variant& qty,
-                    const Variant& uprice) {
+void PriceBook::Add(uint32_t part, std::optional<std::string_view> reference, const Variant& trandt,
+                    const Variant& qty, const Variant& uprice) {
   if (part >= parts_.size()) parts_.resize(part + 1);
   Part& lines = parts_[part];
-  uint32_t ref = kNoReference;
-  if (!reference.IsNull()) {
-    if (const auto* text = std::get_if<std::string>(&reference.raw())) ref = references_.Number(*text).first;
-    else ref = references_.Number(reference.ToString()).first;
-  }
+  const uint32_t ref = reference ? references_.Number(*reference).first : kNoReference;
   auto [it, fresh] = sums_index_.emplace((uint64_t{part} << 32) | ref, static_cast<uint32_t>(lines.sums.size()));
   if (fresh) lines.sums.push_back(Sums{ref});
   Sums& s = lines.sums[it->second];
@@ -57,14 +52,11 @@ void PriceBook::Resolve(contract::BusinessObject::Op& op, const KeyNumbers& part
     const size_t to = std::min(references.size(), from + kChunk);
     std::string sql = "Select PONO,SHIPDT,CURRENCYNM From POHD Where PONO In (";
     for (size_t i = from; i < to; ++i) sql += (i > from ? "," : "") + vb::Quote(references[i]);
-    auto rs = Detached(op, sql + ")");
-    for (; !rs->EOF(); rs->MoveNext()) {
-      const Variant pono = rs->Field("PONO").Value();
-      if (!pono.IsNull())
-        order_rows_.emplace(pono.ToString(),
-                            Order{pono, rs->Field("SHIPDT").Value(), rs->Field("CURRENCYNM").Value()});
-    }
-    rs->Close();
+    const data::BulkResult rows = data::ReadColumns(*op.cn, sql + ")");
+    const data::BulkColumn &pono = rows["PONO"], &shipdt = rows["SHIPDT"], &currency = rows["CURRENCYNM"];
+    for (size_t row = 0; row < rows.rows; ++row)
+      if (!pono.IsNull(row))
+        order_rows_.emplace(pono.Text(row), Order{pono.Value(row), shipdt.Value(row), currency.Value(row)});
   }
   orders_.reserve(references.size());
   for (const std::string& r : references) {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,9 +24,11 @@ class PriceBook {
 
   // A line that the valuation services read: a receipt or count posting of
   // the period with a price, or a line of the previous close's valued
-  // balance (any price), of the part numbered `part` by the caller. Lines
-  // come in the order the database returns them.
-  void Add(uint32_t part, const Variant& reference, const Variant& trandt, const Variant& qty, const Variant& uprice);
+  // balance (any price), of the part numbered `part` by the caller, with
+  // its reference's text (none for Null). Lines come in the order the
+  // database returns them.
+  void Add(uint32_t part, std::optional<std::string_view> reference, const Variant& trandt, const Variant& qty,
+           const Variant& uprice);
   // Finds the purchase orders that the lines refer to (each line's order
   // joined as the services join it); call once, after the last Add, with
   // the numbers the parts were added under (kept for the prices).

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
-#include "codes/detached.h"
+#include "codes/bulk_cells.h"
+#include "erp/data/bulk_read.h"
+#include "erp/data/connection.h"
 #include "erp/vb.h"
 
 namespace erp::hodrin {
@@ -13,28 +15,25 @@ constexpr size_t kChunk = 400;  // parts per query
 // Reading a master row costs a few times less than finding one by an IN
 // list: up to this many rows per part asked for, the whole table is read.
 constexpr double kWholeTable = 4;
-int32_t Whole(const Variant& v) { return v.IsNull() ? 0 : v.ToLong(); }
 }  // namespace
 
 PartSpelling::PartSpelling(contract::BusinessObject::Op& op, const std::vector<std::string>& parts) {
   if (parts.empty()) return;
   auto read = [&](const std::string& sql) {
-    auto rs = Detached(op, sql);
-    for (; !rs->EOF(); rs->MoveNext()) {
-      const Variant p = rs->Field("PARTNO").Value();
-      if (!p.IsNull())
-        master_.emplace(p.ToString(), Master{p.ToString(), Whole(rs->Field("MTYPESN").Value()),
-                                             Whole(rs->Field("PRICETYPESN").Value())});
-    }
-    rs->Close();
+    const data::BulkResult rows = data::ReadColumns(*op.cn, sql);
+    const data::BulkColumn &p = rows["PARTNO"], &mtype = rows["MTYPESN"], &price_type = rows["PRICETYPESN"];
+    for (size_t row = 0; row < rows.rows; ++row)
+      if (!p.IsNull(row)) {
+        std::string partno = p.Text(row);
+        master_.emplace(partno, Master{partno, WholeOf(mtype, row), WholeOf(price_type, row)});
+      }
   };
   // A close names most parts of the master: one read of every row then
   // costs less than looking each up in an IN list (an index search per
   // part). The rows of parts not asked for are kept and never asked for.
   {
-    auto rs = Detached(op, "Select Count(*) AS N From PARTS");
-    const double masters = rs->EOF() || rs->Field("N").Value().IsNull() ? 0 : rs->Field("N").Value().ToDouble();
-    rs->Close();
+    const data::BulkResult count = data::ReadColumns(*op.cn, "Select Count(*) AS N From PARTS");
+    const double masters = count.rows == 0 ? 0 : SumOf(count["N"], 0);
     if (masters <= kWholeTable * static_cast<double>(parts.size())) {
       read("Select PARTNO,MTYPESN,PRICETYPESN From PARTS");
       return;

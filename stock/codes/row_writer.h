@@ -1,7 +1,9 @@
-// Rows that an operation generates, written up to 500 per statement:
+// Rows that an operation generates, written up to 100 per statement:
 // each row's values are those of the single-row statement, and a single row
 // is that statement exactly. Generated balances and postings have a line per
 // part; one statement per line made their time that of the round trips.
+// Statements of 100 rows wrote a close's lines about a quarter faster than
+// 500 on SQLite and as fast on PostgreSQL; 50 and 200 were slower on both.
 #pragma once
 
 #include <string>
@@ -30,7 +32,7 @@ class RowWriter {
   }
 
  private:
-  static constexpr int kRows = 500;
+  static constexpr int kRows = 100;
   contract::BusinessObject& bo_;
   contract::BusinessObject::Op& op_;
   std::string head_, values_, sql_;

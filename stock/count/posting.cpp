@@ -12,13 +12,16 @@
 #include <algorithm>
 #include <memory>
 
-#include "codes/row_writer.h"
+#include "codes/bulk_cells.h"
 #include "codes/detached.h"
+#include "codes/row_writer.h"
 #include "codes/stock_codes.h"
 #include "contract/date_literal.h"
 #include "contract/key.h"
 #include "contract/mdlcmg.h"
 #include "count.h"
+#include "erp/data/bulk_read.h"
+#include "erp/data/connection.h"
 #include "erp/data/recordset.h"
 #include "erp/error.h"
 #include "erp/vb.h"
@@ -34,12 +37,10 @@ std::string Text(const Variant& v) { return v.IsNull() ? std::string() : v.ToStr
 // The sums of one grouped query, per part.
 contract::KeyMap<double> Sums(contract::BusinessObject::Op& op, const std::string& sql) {
   contract::KeyMap<double> out;
-  auto rs = Detached(op, sql);
-  for (; !rs->EOF(); rs->MoveNext()) {
-    const Variant q = rs->Field("QTY").Value();
-    if (!q.IsNull()) out[Text(rs->Field("PARTNO").Value())] += q.ToDouble();
-  }
-  rs->Close();
+  const data::BulkResult rows = data::ReadColumns(*op.cn, sql);
+  const data::BulkColumn &part = rows["PARTNO"], &qty = rows["QTY"];
+  for (size_t row = 0; row < rows.rows; ++row)
+    if (!qty.IsNull(row)) out[TextOf(part, row)] += qty.Number(row);
   return out;
 }
 
@@ -47,18 +48,16 @@ contract::KeyMap<double> Sums(contract::BusinessObject::Op& op, const std::strin
 
 void PostCountDifferences(contract::BusinessObject& bo, contract::BusinessObject::Op& op, const std::string& count) {
   const std::string kind = bo.system_database;
-  auto lines = Detached(op, Fill("SELECT STKCHECKHD.CHECKDT,STKCHECKDT.*,STKCHECKHD.DEPTNO,DEPARTS.DEPTNM  FROM "
-                                 "(STKCHECKDT Inner Join STKCHECKHD On (STKCHECKDT.CHECKNO=STKCHECKHD.CHECKNO)) Inner "
-                                 "Join DEPARTS On (STKCHECKHD.DEPTNO=DEPARTS.DEPTNO)  WHERE STKCHECKDT.CHECKNO='{0}' "
-                                 "Order By STKCHECKDT.PARTNO",
-                                 {Variant(count)}));
-  if (lines->EOF()) {
-    lines->Close();
-    return;
-  }
-  const std::string department = Text(lines->Field("DEPTNO").Value());
-  const std::string department_name = Text(lines->Field("DEPTNM").Value());
-  const std::string count_date = contract::DateLiteral(lines->Field("CHECKDT").Value(), kind);
+  const data::BulkResult lines = data::ReadColumns(
+      *op.cn, Fill("SELECT STKCHECKHD.CHECKDT,STKCHECKDT.*,STKCHECKHD.DEPTNO,DEPARTS.DEPTNM  FROM "
+                   "(STKCHECKDT Inner Join STKCHECKHD On (STKCHECKDT.CHECKNO=STKCHECKHD.CHECKNO)) Inner "
+                   "Join DEPARTS On (STKCHECKHD.DEPTNO=DEPARTS.DEPTNO)  WHERE STKCHECKDT.CHECKNO='{0}' "
+                   "Order By STKCHECKDT.PARTNO",
+                   {Variant(count)}));
+  if (lines.rows == 0) return;
+  const std::string department = TextOf(lines["DEPTNO"], 0);
+  const std::string department_name = TextOf(lines["DEPTNM"], 0);
+  const std::string count_date = contract::DateLiteral(lines["CHECKDT"].Value(0), kind);
   std::string last_close = contract::DateLiteral(Variant("2004/01/01"), kind);
   {
     auto rs = Detached(op, "Select TOP 1 * From STKCLOSEHD  WHERE CLOSEDT<=" + count_date + " Order By CLOSEDT Desc");
@@ -85,14 +84,14 @@ void PostCountDifferences(contract::BusinessObject& bo, contract::BusinessObject
   op.cn->BeginTrans();
   RowWriter posted(bo, op, "Insert Into STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,MONO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT)",
                    "Values");
-  for (; !lines->EOF(); lines->MoveNext()) {
-    const Variant counted = lines->Field("QTY").Value();
-    if (counted.IsNull()) continue;
-    const std::string part = Text(lines->Field("PARTNO").Value());
+  const data::BulkColumn &counted = lines["QTY"], &counted_part = lines["PARTNO"], &uprice = lines["UPRICE"];
+  for (size_t row = 0; row < lines.rows; ++row) {
+    if (counted.IsNull(row)) continue;
+    const std::string part = TextOf(counted_part, row);
     double book = 0;
     if (auto it = own.find(part); it != own.end()) book += it->second;
     if (auto it = incoming.find(part); it != incoming.end()) book -= it->second;
-    const double qty = counted.ToDouble();
+    const double qty = counted.Number(row);
     if (qty == book) continue;
     if (tranno.empty()) {
       ObjectPtr services = bo.Services();
@@ -115,13 +114,11 @@ void PostCountDifferences(contract::BusinessObject& bo, contract::BusinessObject
                          "," + vb::Quote(department_name) + "," + approved + ",1,'SYSTEM'," + now + ",'SYSTEM'," +
                          notes + ",'SYSTEM'," + now + ",'SYSTEM'," + now + ")");
     }
-    const Variant uprice = lines->Field("UPRICE").Value();
     posted.Add(vb::Quote(tranno) + "," + c + ",0," + vb::Quote(part) + ",''," + vb::FormatDouble(qty - book) + "," +
-               vb::FormatDouble(uprice.IsNull() ? 0.0 : uprice.ToDouble()) + "," + notes + ",'SYSTEM'," + today +
+               vb::FormatDouble(uprice.IsNull(row) ? 0.0 : uprice.Number(row)) + "," + notes + ",'SYSTEM'," + today +
                ",'SYSTEM'," + today);
   }
   posted.Flush();
-  lines->Close();
   op.cn->CommitTrans();
 }
 

@@ -79,12 +79,24 @@ TEST_P(CloseTest, GeneratedStatementsOfALargeBalance) {
   EXPECT_EQ(std::vector<std::string>{"Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,"
                                      "EDITDT) Values('" + key("D2") + "','',0,'P0',-2, 0 ," + users},
             d2);
-  ASSERT_EQ(d1.size(), 3u);  // 1,002 lines
+  // 1,002 lines, 100 to a statement: ten full statements and one of two.
+  auto rows = [](const std::string& statement) {
+    size_t n = 1;
+    for (size_t at = statement.find("),("); at != std::string::npos; at = statement.find("),(", at + 1)) ++n;
+    return n;
+  };
+  const std::vector<size_t> sizes{100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 2};
+  std::vector<size_t> d1_rows, valued_rows;
+  for (const auto& t : d1) d1_rows.push_back(rows(t));
+  for (const auto& t : valued) valued_rows.push_back(rows(t));
+  EXPECT_EQ(d1_rows, sizes);
+  ASSERT_EQ(d1.size(), sizes.size());
   EXPECT_EQ(d1[0].substr(0, d1[0].find("),(") + 1),
             "Insert Into STKTRANDT (TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,ADDBY,ADDDT,EDITBY,EDITDT) Values('" +
                 key("D1") + "','',0,'P0',2,0," + users);
-  EXPECT_NE(d1[2].find("),('" + key("D1") + "','',0,'Q11000',0, 0 ," + users), std::string::npos);
-  ASSERT_EQ(valued.size(), 3u);  // 1,002 valued lines
+  EXPECT_NE(d1.back().find("),('" + key("D1") + "','',0,'Q11000',0, 0 ," + users), std::string::npos);
+  EXPECT_EQ(valued_rows, sizes);  // 1,002 valued lines
+  ASSERT_EQ(valued.size(), sizes.size());
   EXPECT_EQ(valued[0].substr(0, valued[0].find("),(") + 1),
             "INSERT INTO STKTRANDT(TRANNO,REFERENCE,SN,PARTNO,QTY,UPRICE,NOTES,ADDBY,ADDDT,EDITBY,EDITDT) VALUES('" + all +
                 "','',0,'P0',0,0,'Month`s close'," + users);
