@@ -4,13 +4,16 @@
 #include <optional>
 #include <string_view>
 
-#include "codes/bulk_cells.h"
+#include "contract/bulk_cells.h"
 #include "codes/stock_codes.h"
 #include "erp/data/bulk_read.h"
 #include "erp/data/connection.h"
 #include "erp/vb.h"
 
 namespace erp::hodrin {
+
+using contract::CellSum;
+using contract::CellTextView;
 namespace {
 
 bool TypeIs(std::string_view type, const char* code) { return contract::KeyEquals(type, code); }
@@ -72,23 +75,25 @@ ClosePeriod::ClosePeriod(contract::BusinessObject& bo, contract::BusinessObject:
   const data::BulkColumn& uprice = lines["UPRICE"];
   std::string type_buffer, part_buffer, department_buffer, reference_buffer;
   for (size_t row = 0; row < lines.rows; ++row) {
-    const std::string_view p = TextOf(part, row, part_buffer);
+    const std::string_view p = CellTextView(part, row, part_buffer);
     const uint32_t part_no = parts.Number(p).first;
     if (type.IsNull(row)) continue;  // every condition below needs a type
-    const std::string_view tt = TextOf(type, row, type_buffer);
+    const std::string_view tt = CellTextView(type, row, type_buffer);
     const bool valued = TypeIs(tt, kAllDepartmentBalance);
     // A department's own lines: every type but the valued balance.
     if (!from.IsNull(row) && !valued)
-      own.Add(department_numbers.Number(TextOf(from, row, department_buffer)).first, part_no, p, SumOf(qty, row));
+      own.Add(department_numbers.Number(CellTextView(from, row, department_buffer)).first, part_no, p,
+              CellSum(qty, row));
     if (!to.IsNull(row) && TypeIs(tt, kTransfer))
-      incoming.Add(department_numbers.Number(TextOf(to, row, department_buffer)).first, part_no, p, SumOf(qty, row));
+      incoming.Add(department_numbers.Number(CellTextView(to, row, department_buffer)).first, part_no, p,
+              CellSum(qty, row));
     // The lines that the average and last prices read.
     const bool priced = (TypeIs(tt, kPurchaseReceipt) || TypeIs(tt, kCountDifference)) && !uprice.IsNull(row) &&
                         uprice.Number(row) > 0;
     if (priced || valued) {
       if (priced || (!date.IsNull(row) && date.Value(row).ToDate().serial == opening)) {
         std::optional<std::string_view> ref;
-        if (!reference.IsNull(row)) ref = TextOf(reference, row, reference_buffer);
+        if (!reference.IsNull(row)) ref = CellTextView(reference, row, reference_buffer);
         prices.Add(part_no, ref, date.Value(row), qty.Value(row), uprice.Value(row));
       }
     }

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
-#include "codes/bulk_cells.h"
+#include "contract/bulk_cells.h"
 #include "erp/data/bulk_read.h"
 #include "erp/data/connection.h"
 #include "erp/vb.h"
 
 namespace erp::hodrin {
+
+using contract::CellSum;
+using contract::CellWhole;
 
 namespace {
 constexpr size_t kChunk = 400;  // parts per query
@@ -25,7 +28,7 @@ PartSpelling::PartSpelling(contract::BusinessObject::Op& op, const std::vector<s
     for (size_t row = 0; row < rows.rows; ++row)
       if (!p.IsNull(row)) {
         std::string partno = p.Text(row);
-        master_.emplace(partno, Master{partno, WholeOf(mtype, row), WholeOf(price_type, row)});
+        master_.emplace(partno, Master{partno, CellWhole(mtype, row), CellWhole(price_type, row)});
       }
   };
   // A close names most parts of the master: one read of every row then
@@ -33,7 +36,7 @@ PartSpelling::PartSpelling(contract::BusinessObject::Op& op, const std::vector<s
   // part). The rows of parts not asked for are kept and never asked for.
   {
     const data::BulkResult count = data::ReadColumns(*op.cn, "Select Count(*) AS N From PARTS");
-    const double masters = count.rows == 0 ? 0 : SumOf(count["N"], 0);
+    const double masters = count.rows == 0 ? 0 : CellSum(count["N"], 0);
     if (masters <= kWholeTable * static_cast<double>(parts.size())) {
       read("Select PARTNO,MTYPESN,PRICETYPESN From PARTS");
       return;

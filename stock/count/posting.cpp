@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "codes/bulk_cells.h"
+#include "contract/bulk_cells.h"
 #include "codes/detached.h"
 #include "codes/row_writer.h"
 #include "codes/stock_codes.h"
@@ -28,6 +28,8 @@
 
 namespace erp::hodrin {
 
+using contract::CellText;
+
 using contract::Fill;
 
 namespace {
@@ -40,7 +42,7 @@ contract::KeyMap<double> Sums(contract::BusinessObject::Op& op, const std::strin
   const data::BulkResult rows = data::ReadColumns(*op.cn, sql);
   const data::BulkColumn &part = rows["PARTNO"], &qty = rows["QTY"];
   for (size_t row = 0; row < rows.rows; ++row)
-    if (!qty.IsNull(row)) out[TextOf(part, row)] += qty.Number(row);
+    if (!qty.IsNull(row)) out[CellText(part, row)] += qty.Number(row);
   return out;
 }
 
@@ -55,8 +57,8 @@ void PostCountDifferences(contract::BusinessObject& bo, contract::BusinessObject
                    "Order By STKCHECKDT.PARTNO",
                    {Variant(count)}));
   if (lines.rows == 0) return;
-  const std::string department = TextOf(lines["DEPTNO"], 0);
-  const std::string department_name = TextOf(lines["DEPTNM"], 0);
+  const std::string department = CellText(lines["DEPTNO"], 0);
+  const std::string department_name = CellText(lines["DEPTNM"], 0);
   const std::string count_date = contract::DateLiteral(lines["CHECKDT"].Value(0), kind);
   std::string last_close = contract::DateLiteral(Variant("2004/01/01"), kind);
   {
@@ -87,7 +89,7 @@ void PostCountDifferences(contract::BusinessObject& bo, contract::BusinessObject
   const data::BulkColumn &counted = lines["QTY"], &counted_part = lines["PARTNO"], &uprice = lines["UPRICE"];
   for (size_t row = 0; row < lines.rows; ++row) {
     if (counted.IsNull(row)) continue;
-    const std::string part = TextOf(counted_part, row);
+    const std::string part = CellText(counted_part, row);
     double book = 0;
     if (auto it = own.find(part); it != own.end()) book += it->second;
     if (auto it = incoming.find(part); it != incoming.end()) book -= it->second;
