@@ -33,6 +33,7 @@
 #include "erp/registry.h"
 #include "erp/vb.h"
 #include "schema.h"
+#include "bench_args.h"
 
 namespace {
 
@@ -332,7 +333,7 @@ int main(int argc, char** argv) {
     else if (a == "--sqlite-only") sqlite_only = true;
     else if (a == "--no-history") history = false;
     else if (a == "--profile") profile = true;
-    else parts.push_back(std::atoi(argv[i]));
+    else parts.push_back(erp::bench::CountArg(argc, argv, i, 0, "[--pg-only|--sqlite-only] [--no-history] [--profile] [parts ...]"));
   }
   if (parts.empty()) parts = {5000, 10000};
   for (int p : parts) shapes.push_back({p, 0});

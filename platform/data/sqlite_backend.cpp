@@ -259,7 +259,14 @@ class SqliteSession : public Session {
       return *it->second.prepared;
     }
     Parameterized params;
-    if (!Parameterize(sql, params)) return sql.size() > kLongStatement ? PrepareOnce(sql) : Prepare(sql);
+    if (!Parameterize(sql, params)) {
+      // A long text, or one with more literals than a shape takes (a batch
+      // of generated rows, a long IN list), is seldom run again as it
+      // stands: kept, each would push useful statements out of the cache
+      // and hold its own memory until the cache is cleared.
+      const bool unique = sql.size() > kLongStatement || params.values.size() >= kMaxBoundValues;
+      return unique ? PrepareOnce(sql) : Prepare(sql);
+    }
     Prepared& p = Prepare(params.sql);
     if (splits_.size() >= kSplitCacheSize) splits_.clear();
     auto& split = splits_.emplace(sql, Split{&p, std::move(params.values)}).first->second;
@@ -293,7 +300,7 @@ class SqliteSession : public Session {
     return cache_.emplace(sql, std::move(p)).first->second;
   }
 
-  // A long text is not kept: prepared for one run.
+  // A text seldom run again is not kept: prepared for one run.
   Prepared& PrepareOnce(const std::string& sql) {
     one_shot_ = Compile(sql);
     return one_shot_;
