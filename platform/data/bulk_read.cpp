@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "bulk_sink.h"
+#include "cell_value.h"
 #include "erp/data/connection.h"
 #include "erp/error.h"
 #include "erp/vb.h"
@@ -54,19 +55,7 @@ std::string BulkColumn::Text(size_t row) const {
 }
 
 Variant BulkColumn::Value(size_t row) const {
-  const Num n = nums_[row];
-  switch (kinds_[row]) {
-    case Kind::Null: return Variant::Null();
-    case Kind::Boolean: return Variant(n.i != 0);
-    case Kind::Integer: return Variant(static_cast<int16_t>(n.i));
-    case Kind::Long: return Variant(static_cast<int32_t>(n.i));
-    case Kind::Single: return Variant(static_cast<float>(n.d));
-    case Kind::Double: return Variant(n.d);
-    case Kind::Currency: return Variant(Currency{n.i});
-    case Kind::Date: return Variant(Date{n.d});
-    case Kind::Text: return Variant(TextView(row));
-  }
-  return Variant::Null();
+  return CellVariant(kinds_[row], nums_[row], [&] { return TextView(row); });
 }
 
 void BulkColumn::Append(const Variant& v) {

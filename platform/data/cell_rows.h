@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cell_value.h"
 #include "erp/data/backend.h"
 
 namespace erp::data {
@@ -24,7 +25,7 @@ namespace erp::data {
 class CellRows {
  public:
   // The kinds of Variant a result cell can have.
-  enum class Kind : uint8_t { Null, Boolean, Integer, Long, Single, Double, Currency, Date, Text };
+  using Kind = BulkColumn::Kind;
 
   struct Cell {
     Kind kind;
@@ -125,18 +126,7 @@ class CellRows {
 // Inline: every first read of a cell comes here.
 inline Variant CellRows::Value(size_t row, size_t col) const {
   const Cell& c = at(row, col);
-  switch (c.kind) {
-    case Kind::Null: return Variant::Null();
-    case Kind::Boolean: return Variant(c.i != 0);
-    case Kind::Integer: return Variant(static_cast<int16_t>(c.i));
-    case Kind::Long: return Variant(static_cast<int32_t>(c.i));
-    case Kind::Single: return Variant(static_cast<float>(c.d));
-    case Kind::Double: return Variant(c.d);
-    case Kind::Currency: return Variant(Currency{c.i});
-    case Kind::Date: return Variant(Date{c.d});
-    case Kind::Text: return Variant(TextView(c));
-  }
-  return Variant::Null();
+  return CellVariant(c.kind, c, [&] { return TextView(c); });
 }
 
 // Asks, for the statement the calling thread runs next, for its rows as
